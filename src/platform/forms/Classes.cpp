@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/forms/DfmReader.h"
+
 namespace plat {
 
 PLAT_DEFINE_ENUM(TShiftStateItem, "ssShift", "ssAlt", "ssCtrl", "ssLeft", "ssRight", "ssMiddle", "ssDouble")
@@ -317,6 +319,23 @@ void TComponent::SetLoadingState(bool loading) {
 }
 
 void TComponent::Loaded() { fState.Exclude(csLoading); }
+
+bool TComponent::ReadDefinedProperty(const std::string& name, const TDfmValue& value) {
+    const bool number = value.Kind == TDfmValueKind::Integer;
+    if (number && (SameName(name, "Left") || SameName(name, "Top"))) {
+        // Left and Top share the design information as two 16-bit halves.
+        uint32_t info = static_cast<uint32_t>(fDesignInfo);
+        uint32_t half = static_cast<uint16_t>(static_cast<int16_t>(value.Int));
+        info = SameName(name, "Left") ? (info & 0xFFFF0000u) | half : (info & 0x0000FFFFu) | (half << 16);
+        fDesignInfo = static_cast<int32_t>(info);
+        return true;
+    }
+    if (number && (SameName(name, "ExplicitLeft") || SameName(name, "ExplicitTop") ||
+                   SameName(name, "ExplicitWidth") || SameName(name, "ExplicitHeight")))
+        return true;
+    if (value.Kind == TDfmValueKind::List && SameName(name, "DesignSize")) return true;
+    return TPersistent::ReadDefinedProperty(name, value);
+}
 
 TComponentWatch::TComponentWatch(TComponent* target) : TComponent(nullptr), Target(target) {
     if (target) FreeNotification(target);

@@ -147,6 +147,13 @@ class TComponent : public TPersistent {
     TComponent* FindComponent(const std::string& name) const;
     intptr_t Tag() const { return fTag; }
     void SetTag(intptr_t tag) { fTag = tag; }
+    // Where a form designer placed a non-visual component (menus, image lists, timers, data
+    // sources, dialogs): Left in the low 16 bits, Top in the high 16 bits. Descriptions store it
+    // as Left/Top; nothing at run time depends on it.
+    int32_t DesignInfo() const { return fDesignInfo; }
+    void SetDesignInfo(int32_t info) { fDesignInfo = info; }
+    int DesignLeft() const { return static_cast<int16_t>(fDesignInfo & 0xFFFF); }
+    int DesignTop() const { return static_cast<int16_t>((static_cast<uint32_t>(fDesignInfo) >> 16) & 0xFFFF); }
     TComponentState ComponentState() const { return fState; }
     bool IsLoading() const { return fState.Contains(csLoading); }
     bool IsDestroying() const { return fState.Contains(csDestroying); }
@@ -174,6 +181,10 @@ class TComponent : public TPersistent {
 
     TPersistent* GetOwner() const override { return fOwner; }
     std::string GetNamePath() const override { return fName; }
+    // What form designers store beside the published properties: Left/Top of a component that has
+    // no such properties (its design information), and the layout hints ExplicitLeft/Top/Width/
+    // Height and DesignSize of newer designers, which are accepted and ignored.
+    bool ReadDefinedProperty(const std::string& name, const TDfmValue& value) override;
 
     // Owner-of-owner chain walk helpers.
     void IncludeState(TComponentStateItem s) { fState.Include(s); }
@@ -198,6 +209,7 @@ private:
     std::vector<TComponent*> fComponents;
     std::vector<TComponent*> fFreeNotifies;
     intptr_t fTag = 0;
+    int32_t fDesignInfo = 0;
     TComponentState fState;
     bool fTornDown = false;
 };

@@ -599,14 +599,39 @@ TDfmObject ParseDescription(const std::string& text, const std::string& source) 
     return TParser(text, source).ParseRoot();
 }
 
+namespace {
+
+// A description that takes the place of a class's embedded one while CreateFromDescription builds
+// an instance of that class: the ancestors' descriptions are read as usual, then this one, so
+// a file describing a registered class is read once, not after the class's own description.
+struct TDescriptionOverride {
+    const TClassInfo* Class = nullptr;
+    const std::string* Text = nullptr;
+    std::string Source;
+    bool Used = false;
+};
+thread_local TDescriptionOverride* gOverride = nullptr;
+
+}  // namespace
+
 bool InitInheritedComponent(TComponent* instance, const TClassInfo& rootAncestor) {
     // Most basic class first, so a descendant's description changes what its ancestor's made.
-    std::vector<const TResource*> descriptions;
-    for (auto* c = instance->ClassType(); c && c != &rootAncestor; c = c->Parent)
-        if (auto* r = FindDescriptionForClass(c->Name)) descriptions.insert(descriptions.begin(), r);
+    struct TText {
+        std::string Text, Name;
+    };
+    std::vector<TText> descriptions;
+    TDescriptionOverride* over = gOverride;
+    for (auto* c = instance->ClassType(); c && c != &rootAncestor; c = c->Parent) {
+        if (over && !over->Used && c == over->Class) {
+            over->Used = true;
+            descriptions.insert(descriptions.begin(), TText{*over->Text, over->Source});
+        } else if (auto* r = FindDescriptionForClass(c->Name)) {
+            descriptions.insert(descriptions.begin(), TText{r->Text(), r->Name});
+        }
+    }
     if (descriptions.empty()) return false;
     TReaderState reader(instance);
-    for (auto* r : descriptions) reader.Read(ParseDescription(r->Text(), r->Name), r->Name);
+    for (auto& d : descriptions) reader.Read(ParseDescription(d.Text, d.Name), d.Name);
     reader.Finish();
     return true;
 }
@@ -630,10 +655,26 @@ void ReadDescriptionResource(TComponent* root, const std::string& resourceName) 
 
 TComponent* CreateFromDescription(const std::string& text, const std::string& source, TComponent* owner) {
     TDfmObject top = ParseDescription(text, source);
-    TComponent* root = nullptr;
     const TClassInfo* cls = FindClass(top.ClassName);
+    if (cls && cls->CreateComponent && FindDescriptionForClass(top.ClassName)) {
+        // A class with a description of its own reads its descriptions while it is created: this
+        // text is read in place of the class's own one.
+        TDescriptionOverride over{cls, &text, source, false};
+        TDescriptionOverride* saved = gOverride;
+        gOverride = &over;
+        TComponent* root = nullptr;
+        try {
+            root = cls->CreateComponent(owner);
+        } catch (...) {
+            gOverride = saved;
+            throw;
+        }
+        gOverride = saved;
+        if (over.Used) return root;
+        root->Free();  // the class reads no descriptions of its own: read the text below
+    }
+    TComponent* root = nullptr;
     if (cls && cls->CreateComponent && !cls->InheritsFrom(&TCustomForm::StaticClass())) root = cls->CreateComponent(owner);
-    else if (cls && cls->CreateComponent && FindDescriptionForClass(top.ClassName)) root = cls->CreateComponent(owner);
     else root = CreateObject<TForm>(owner, 0);
     try {
         TReaderState reader(root);

@@ -133,6 +133,24 @@ void TCustomForm::BeforeDestruction() {
     if (Screen->fActiveControl && ContainsControl(Screen->fActiveControl)) Screen->fActiveControl = nullptr;
 }
 
+bool TCustomForm::ReadDefinedProperty(const std::string& name, const TDfmValue& value) {
+    if (value.Kind == TDfmValueKind::Integer) {
+        if (SameName(name, "TextHeight")) {
+            fTextHeight = static_cast<int>(value.Int);
+            return true;
+        }
+        if (SameName(name, "PixelsPerInch")) {
+            fPixelsPerInch = static_cast<int>(value.Int);
+            return true;
+        }
+    }
+    if (value.Kind == TDfmValueKind::Ident && SameName(name, "OldCreateOrder")) {
+        fOldCreateOrder = SameName(value.Str, "True");
+        return SameName(value.Str, "True") || SameName(value.Str, "False");
+    }
+    return TCustomControl::ReadDefinedProperty(name, value);
+}
+
 void TCustomForm::DoCreate() { OnCreate(this); }
 void TCustomForm::DoDestroy() { OnDestroy(this); }
 void TCustomForm::DoShow() { OnShow(this); }

@@ -86,6 +86,13 @@ class TCustomForm : public TCustomControl {
     void SetPixelsPerInch(int v) { fPixelsPerInch = v; }
     bool OldCreateOrder() const { return fOldCreateOrder; }
     void SetOldCreateOrder(bool v) { fOldCreateOrder = v; }
+    // The height of the font's text at design time, as the designer stored it (0 = not stored);
+    // with PixelsPerInch it tells at which scale the description was made.
+    int TextHeight() const { return fTextHeight; }
+    void SetTextHeight(int v) { fTextHeight = v; }
+    // The designer's TextHeight, and PixelsPerInch/OldCreateOrder on form classes that do not
+    // publish them; then what every component accepts (TComponent).
+    bool ReadDefinedProperty(const std::string& name, const TDfmValue& value) override;
     // The window this form floats over (0 = the desktop).
     HWND ParentWindow() const { return fParentWindow; }
     void SetParentWindow(HWND h) { fParentWindow = h; }
@@ -159,6 +166,7 @@ protected:
     TFormStyle fFormStyle = fsNormal;
     bool fScaled = true;
     int fPixelsPerInch = ScreenPixelsPerInch;
+    int fTextHeight = 0;
     bool fOldCreateOrder = false;
     HWND fParentWindow = 0;
     TFormState fFormState;
