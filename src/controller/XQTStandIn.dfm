@@ -1,0 +1,3 @@
+inherited frmXQTStandIn: TfrmXQTStandIn
+  Caption = 'frmXQTStandIn'
+end

@@ -1,0 +1,14 @@
+#pragma once
+// The option form the module creates until the report's own form is part of it: a plain
+// TfrmBaseGene descendant whose component name (frmXQTStandIn) belongs to program XQTR37, so a
+// host can load, initialise, show and free the module end to end.
+#include "optionform/BaseGene.h"
+
+namespace qm {
+
+class TfrmXQTStandIn : public TfrmBaseGene {
+    PLAT_CLASS(TfrmXQTStandIn)
+    explicit TfrmXQTStandIn(plat::TComponent* owner) : TfrmBaseGene(owner) {}
+};
+
+}  // namespace qm
