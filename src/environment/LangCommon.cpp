@@ -124,15 +124,21 @@ TComponentRead::TComponentRead(TComponent* component, const TXmlNode& element)
 void TComponentRead::ReadAttribute(const Variant& index) {
     if (!fElement) return;
     TXmlNode attr;
-    switch (index.VarType()) {
-        case varSmallint: case varInteger: case varByte:
-            attr = fElement.Attribute(index.AsInteger());
-            break;
-        case varString: case varOleStr:
-            attr = fElement.GetAttributeNode(index.AsString());
-            break;
-        default:
+    if (index.IsNumeric()) {
+        // Any number (double and date-time too) selects by position, rounded as automation
+        // callers pass it; one that does not fit an integer selects nothing.
+        int32_t position = -1;
+        try {
+            position = index.AsInteger();
+        } catch (const std::exception&) {
             return;
+        }
+        if (position < 0 || position >= fElement.AttributeCount()) return;
+        attr = fElement.Attribute(position);
+    } else if (index.VarType() == varString || index.VarType() == varOleStr) {
+        attr = fElement.GetAttributeNode(index.AsString());
+    } else {
+        return;
     }
     if (attr) ApplyAttribute(attr);
 }
@@ -172,7 +178,9 @@ void TComponentRead::ApplyAttribute(const TXmlNode& attribute) {
             std::string name = seg.substr(0, us);
             int index = 0;
             if (!ParseIndex(seg.substr(us + 1), index) || !(SameText(name, "Items") || SameText(name, "Columns"))) {
-                last = seg;  // the walk stops here; this segment receives the value
+                // The walk stops here: the rest of the path is dropped and this segment's name,
+                // without its index, receives the value.
+                last = name;
                 break;
             }
             if (t->InheritsFrom("TListItems")) {

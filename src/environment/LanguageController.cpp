@@ -52,7 +52,7 @@ void TLanguageController::SetXMLText(TStrings* text) {
 }
 
 void TLanguageController::XMLTextChanged(TObject*) {
-    if (!IsLoading() && !Trim(fXMLText->Text()).empty()) fFileName.clear();
+    if (!IsLoading() && !fXMLText->Text().empty()) fFileName.clear();
     SetActive(false);
 }
 
@@ -94,7 +94,8 @@ void TLanguageController::Open() {
     fDocument.reset();
     auto doc = std::make_unique<TXmlDocument>();
     bool ok;
-    if (!Trim(fXMLText->Text()).empty()) {
+    const bool fromText = !fXMLText->Text().empty();
+    if (fromText) {
         ok = doc->LoadXML(fXMLText->Text());
     } else {
         if (fFileName.empty()) throw LanguageControllerError("Cannot Find File " + fFileName + "!");
@@ -102,7 +103,9 @@ void TLanguageController::Open() {
     }
     if (!ok || doc->DocumentElement().IsNull()) {
         std::string reason = doc->ParseError().Reason;
-        throw LanguageControllerError(reason.empty() ? "Cannot Find File " + fFileName + "!" : reason);
+        if (reason.empty())
+            reason = fromText ? std::string("The package text is not an XML document") : "Cannot Find File " + fFileName + "!";
+        throw LanguageControllerError(reason);
     }
     fDocument = std::move(doc);
     fReader = std::make_unique<TLangReader>(*fDocument);

@@ -19,7 +19,8 @@ class TLanguageController : public plat::TComponent {
     const std::string& FileName() const { return fFileName; }
     // A new name clears XMLText and closes.
     void SetFileName(const std::string& fileName);
-    // When not empty, opened instead of the file. A change closes; a non-empty text clears FileName.
+    // When not empty (blank lines count: such a text is opened and fails to parse), opened instead
+    // of the file. A change closes; a non-empty text clears FileName.
     plat::TStrings* XMLText() const { return fXMLText.get(); }
     void SetXMLText(plat::TStrings* text);
     plat::TStrings* ExcludeControls() const { return fExcludeControls.get(); }
@@ -38,8 +39,10 @@ class TLanguageController : public plat::TComponent {
     plat::TNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     TLoadComponentEvent BeforeLoadComponent, AfterLoadComponent;
 
-    void DoAfterLoadComponent(plat::TComponent* component, plat::TXmlNode node);
-    void DoBeforeLoadComponent(plat::TComponent* component, plat::TXmlNode node);
+    // Raise the two load events (the reader calls them for every component it applies); like the
+    // open and close events below, each can be overridden.
+    virtual void DoAfterLoadComponent(plat::TComponent* component, plat::TXmlNode node);
+    virtual void DoBeforeLoadComponent(plat::TComponent* component, plat::TXmlNode node);
 
 protected:
     void Loaded() override;

@@ -1,6 +1,7 @@
 #include "environment/QMForm.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -122,7 +123,7 @@ void TQMForm::FormShow(TObject*) {
         // One damaged package must not make the form unusable: report it once, show untranslated.
         static std::mutex guard;
         static std::set<std::string> reported;
-        std::string file = LangController ? LangController->FileName() : std::string();
+        std::string file = !fFailedPackage.empty() ? fFailedPackage : LangController ? LangController->FileName() : std::string();
         std::lock_guard<std::mutex> lock(guard);
         if (reported.insert(file).second)
             WriteLog("Language", "Language package " + file + " not applied: " + e.what(), "D");
@@ -144,13 +145,25 @@ void TQMForm::ApplyChain(TComponent* target, bool withAncestors, const TClassInf
     } else {
         names.push_back(target->ClassName());
     }
+    // A package that cannot be read must not keep the others from applying: each class's package
+    // is tried, and the first failure is raised once all were.
+    std::exception_ptr failure;
+    fFailedPackage.clear();
     for (const std::string& name : names) {
         LangController->SetLangPackageName(name);
-        const std::string& file = LangController->FileName();
+        const std::string file = LangController->FileName();
         if (file.empty() || !FileExists(file)) continue;
-        LangController->SetActive(true);
-        LangController->GetReader()->ApplyTo(target);
+        try {
+            LangController->SetActive(true);
+            LangController->GetReader()->ApplyTo(target);
+        } catch (const std::exception&) {
+            if (!failure) {
+                failure = std::current_exception();
+                fFailedPackage = file;
+            }
+        }
     }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TQMForm::ApplyLanguage(TComponent* target, bool withAncestors) {

@@ -35,8 +35,9 @@ class TQMForm : public plat::TForm {
     // Converts the form once (descendants call it once their screen is built).
     void ConvertOnce();
     // Applies the packages named after the target's class (and, with withAncestors, its ancestors
-    // up to the platform's form class, the most basic first) that exist. Raises
-    // LanguageControllerError for a package that cannot be read.
+    // up to the platform's form class, the most basic first) that exist. A package that cannot be
+    // read does not stop the others; the first such failure (LanguageControllerError) is raised
+    // once all were tried.
     virtual void ApplyLanguage(plat::TComponent* target, bool withAncestors);
     // The same, stopping before TQMForm too.
     virtual void ApplyOwnLanguage(plat::TComponent* target, bool withAncestors);
@@ -52,6 +53,8 @@ class TQMForm : public plat::TForm {
 private:
     void ApplyChain(plat::TComponent* target, bool withAncestors, const plat::TClassInfo& stop);
     void TreatButton(plat::TObject* button);
+
+    std::string fFailedPackage;  // the file of the first package the last apply could not read
 };
 
 }  // namespace qm

@@ -273,6 +273,107 @@ TEST_F(LangPackage, ReadAttributeByPositionOrName) {
     EXPECT_EQ(lbl->Caption(), "");
 }
 
+// Every kind of number selects by position (rounded); what does not fit or lies outside selects
+// nothing.
+TEST_F(LangPackage, ReadAttributeByAnyNumber) {
+    auto* lbl = Make<TLabel>("lblA");
+    TXmlDocument doc;
+    ASSERT_TRUE(doc.LoadXML(R"(<R><lblA Caption="first" Hint="second"/></R>)"));
+    ILangReadPtr reader = TReaderFactory::CreateReader(lbl, doc.SelectSingleNode("//lblA"));
+    struct Case {
+        const char* what;
+        Variant index;
+        const char* hint;
+    };
+    const Case cases[] = {{"double", Variant(1.0), "second"},
+                          {"date", Variant::Date(1.0), "second"},
+                          {"byte", Variant::Byte(1), "second"},
+                          {"smallint", Variant::Smallint(1), "second"},
+                          {"double rounded", Variant(0.6), "second"},
+                          {"negative", Variant(-1.0), ""},
+                          {"too large for an integer", Variant(1e12), ""}};
+    for (const Case& c : cases) {
+        lbl->SetHint("");
+        reader->ReadAttribute(c.index);
+        EXPECT_EQ(lbl->Hint(), c.hint) << c.what;
+    }
+}
+
+// A segment with an index that is not a number, or that is not Items/Columns, ends the walk: its
+// name without the index receives the value and the rest of the path is dropped.
+TEST_F(LangPackage, WalkStopsAtASegmentThatCannotBeIndexed) {
+    auto* memo = Make<TMemo>("mmoA");
+    memo->Lines()->SetText("a\nb\nc");
+    auto* lblA = Make<TLabel>("lblA");
+    auto* lblB = Make<TLabel>("lblB");
+    auto* lv = Make<TListView>("lvA");
+    lv->Items()->Add()->SetCaption("row");
+    Apply(R"(<F><mmoA Lines_2.Foo="v"/><lblA Caption_1.X="cap"/><lblB Caption_x.Y.Z="capx"/>)"
+          R"(<lvA Items_x.Caption="c"/></F>)");
+    // Lines cannot take a text: nothing changes (line 2 is not set).
+    ASSERT_EQ(memo->Lines()->Count(), 3);
+    EXPECT_EQ(memo->Lines()->Strings(2), "c");
+    EXPECT_EQ(lblA->Caption(), "cap");
+    EXPECT_EQ(lblB->Caption(), "capx");
+    EXPECT_EQ(lv->Items()->Item(0)->Caption(), "row");
+}
+
+// The controller raises its two load events through operations a descendant can override.
+class TLoggingLangController : public TQmLangController {
+public:
+    using TQmLangController::TQmLangController;
+    std::vector<std::string> Seen;
+    void DoBeforeLoadComponent(TComponent* c, TXmlNode n) override {
+        Seen.push_back("before " + c->Name() + " " + n.NodeName());
+        TQmLangController::DoBeforeLoadComponent(c, n);
+    }
+    void DoAfterLoadComponent(TComponent* c, TXmlNode n) override {
+        Seen.push_back("after " + c->Name());
+        TQmLangController::DoAfterLoadComponent(c, n);
+    }
+};
+
+TEST_F(LangPackage, LoadEventsGoThroughOverridableOperations) {
+    Make<TLabel>("lblA");
+    auto* lc = new TLoggingLangController(form);
+    lc->AfterConstruction();
+    int handled = 0;
+    struct Sink : TObject {
+        int* count;
+        void After(TComponent*, TXmlNode) { ++*count; }
+    } sink;
+    sink.count = &handled;
+    lc->AfterLoadComponent = TLoadComponentEvent::Of<&Sink::After>(&sink);
+    lc->XMLText()->SetText("<Root><lblA Caption='x'/></Root>");
+    lc->SetActive(true);
+    lc->GetReader()->ApplyTo(form);
+    EXPECT_EQ(lc->Seen, (std::vector<std::string>{"before frmTest Root", "after frmTest", "before lblA lblA", "after lblA"}));
+    EXPECT_EQ(handled, 2);  // the overrides still reach the handler
+}
+
+// A text of blanks only is not empty: it replaces the file and fails to parse.
+TEST_F(LangPackage, BlankXmlTextIsUsedInsteadOfTheFile) {
+    Package("CHS", "TfrmX", "<TfrmX Caption='from file'/>");
+    auto* lc = CreateObject<TQmLangController>(form);
+    lc->SetLangPackageName("TfrmX");
+    ASSERT_FALSE(lc->FileName().empty());
+    lc->SetActive(true);
+    EXPECT_TRUE(lc->Active());
+    for (const char* blank : {"   ", "\n", " \t \n "}) {
+        lc->SetFileName(Folder() + "/MultiLanguage/CHS/TfrmX.Lng");
+        lc->XMLText()->SetText(blank);
+        EXPECT_EQ(lc->FileName(), "") << "[" << blank << "]";
+        EXPECT_FALSE(lc->Active());
+        try {
+            lc->SetActive(true);
+            ADD_FAILURE() << "a blank text opened: [" << blank << "]";
+        } catch (const LanguageControllerError& e) {
+            EXPECT_FALSE(std::string(e.what()).empty());
+        }
+        EXPECT_FALSE(lc->Active());
+    }
+}
+
 TEST_F(LangPackage, FactoryChoosesTheReaderByClass) {
     TXmlNode none;
     auto* cbo = Make<TComboBox>("cbo");

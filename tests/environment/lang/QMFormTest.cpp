@@ -75,6 +75,24 @@ TEST_F(QMFormTest, DamagedPackageIsLoggedAndTheFormShowsUntranslated) {
     EXPECT_TRUE(logged);
 }
 
+// A damaged package of a base class does not keep the intact packages of the derived classes
+// from applying; the damaged one is still reported and logged.
+TEST_F(QMFormTest, DamagedBasePackageLetsTheDerivedOnesApply) {
+    Package("TQMForm", R"(<TQMForm Caption="base">)");
+    Package("TfrmLangTest", R"(<TfrmLangTest Hint="derived hint"/>)");
+    auto* f = CreateObject<TfrmLangTest>(nullptr);
+    EXPECT_THROW(f->ApplyLanguage(f, true), LanguageControllerError);
+    EXPECT_EQ(f->Hint(), "derived hint");
+    f->SetHint("");
+    EXPECT_NO_THROW(f->Show());
+    EXPECT_EQ(f->Hint(), "derived hint");
+    f->Free();
+    bool logged = false;
+    for (auto& e : std::filesystem::directory_iterator(fFolder / "Log"))
+        logged = logged || envtest::ReadFile(e.path()).find("TQMForm.Lng") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(QMFormTest, LangMessageFallsBackToTheDefault) {
     Package("TfrmBaseGene", R"(<TfrmBaseGene><sOption Msg="Options"/></TfrmBaseGene>)");
     auto* f = CreateObject<TfrmLangTest>(nullptr);
