@@ -163,8 +163,9 @@ TEST_F(ClassRegistryTest, UnknownClassNamesTheClass) {
 }
 
 TEST_F(ClassRegistryTest, ClassFileEntriesThatCannotBeLoadedSayWhy) {
+    // The stage of this build, also when the test runs by hand without XQ_STAGE.
     const char* stage = std::getenv("XQ_STAGE");
-    std::string platformLib = stage ? std::string(stage) + "/lib/libplatform.so" : "";
+    std::string platformLib = std::string(stage && *stage ? stage : XQ_STAGE_DIR) + "/lib/libplatform.so";
     WriteClassFile("; installation classes\n"
                    "[Other]\nTest.Missing=nowhere.so;Create\n"
                    "[Classes]\n"

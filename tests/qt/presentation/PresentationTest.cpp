@@ -80,8 +80,8 @@ TEST(Presentation, QtIsLoadedFromTheStageAndServesExistingForms) {
     edit->SetParent(form);
     edit->SetBounds(8, 8, 100, 20);
     form->Show();  // peers made by the headless widgetset
-    const char* stage = std::getenv("XQ_STAGE");
-    ASSERT_NE(stage, nullptr);
+    const char* env = std::getenv("XQ_STAGE");  // else this build's stage, for runs by hand
+    const std::string stage = env && *env ? env : XQ_STAGE_DIR;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);  // never a real display in tests
     std::string error;
     ASSERT_EQ(InstallPresentation(TPresentationKind::Qt, &error, std::string(stage) + "/lib"), TPresentationKind::Qt)

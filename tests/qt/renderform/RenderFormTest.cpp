@@ -16,9 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Env(const char* n) {
-    const char* v = std::getenv(n);
-    return v ? v : "";
+// The stage this test was built with, unless XQ_STAGE names another (runs by hand need neither).
+std::string Stage() {
+    const char* v = std::getenv("XQ_STAGE");
+    return v && *v ? v : XQ_STAGE_DIR;
 }
 
 class RenderForm : public ::testing::Test {
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
     int Run(const std::string& args) {
-        std::string cmd = Env("XQ_STAGE") + "/bin/render-form " + args + " 2>" + (dir / "err.txt").string();
+        std::string cmd = Stage() + "/bin/render-form " + args + " 2>" + (dir / "err.txt").string();
         return std::system(cmd.c_str());
     }
     std::string Read(const fs::path& p) {
