@@ -51,11 +51,23 @@ int ExpectInteger(const Variant& v, const std::string& where, int low, int high)
     return value;
 }
 
+// A literal code of the periodic arrays (cycle style, monthly mode, week and weekday indices,
+// range kind): clients send it as an integer or as its decimal text.
+int ExpectCode(const Variant& v, const std::string& where, int low, int high) {
+    if (IsInteger(v)) return ExpectInteger(v, where, low, high);
+    if (!v.IsText()) Refuse(where, "must be an integer or its text, got " + Kind(v));
+    const std::string text = Trim(v.AsString());
+    int value = 0;
+    if (text.empty() || text.size() > 9 || !TryStrToInt(text, value) || value < low || value > high)
+        Refuse(where, "is \"" + v.AsString() + "\", must be a whole number between " + std::to_string(low) + " and " +
+                          std::to_string(high));
+    return value;
+}
+
 double ExpectDateTime(const Variant& v, const std::string& where) {
     if (!IsDateTime(v)) Refuse(where, "must be a date-time, got " + Kind(v));
     const double value = v.AsDouble();
-    // Years 1 to 9999, as the date routines can represent them.
-    if (!std::isfinite(value) || value < -693593 || value > 2958466) Refuse(where, "is not a valid date-time");
+    if (!IsStorableDateTime(value)) Refuse(where, "is not a date-time of the years 1 to 9999");
     return value;
 }
 
@@ -68,10 +80,7 @@ bool IsDigits(const std::string& s) {
 
 void ExpectDate8(const Variant& v, const std::string& where) {
     const std::string text = ExpectText(v, where, true);
-    TDateTime d;
-    if (text.size() != 8 || !IsDigits(text) ||
-        !TryEncodeDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(4, 2)), std::stoi(text.substr(6, 2)), d))
-        Refuse(where, "must be a date \"YYYYMMDD\", got \"" + text + "\"");
+    if (!IsDate8(text)) Refuse(where, "must be a date \"YYYYMMDD\", got \"" + text + "\"");
 }
 
 // A positive whole number written as text or given as a number (the cycle's "every N").
@@ -119,7 +128,7 @@ void CheckPeriod(const Variant& period) {
     const std::string cw = where + " element 2 (cycle)";
     const Variant& cycle = period[2];
     ExpectArray(cycle, cw, 0, 2);
-    const int style = ExpectInteger(cycle[0], cw + " element 0 (style)", 0, 3);
+    const int style = ExpectCode(cycle[0], cw + " element 0 (style)", 0, 3);
     const Variant& settings = cycle[1];
     const std::string sw = cw + " element 1";
     switch (style) {
@@ -129,11 +138,13 @@ void CheckPeriod(const Variant& period) {
         case 1:
             ExpectArray(settings, sw, 0, 2);
             ExpectCount(settings[0], sw + " element 0 (every N weeks)");
-            ExpectInteger(settings[1], sw + " element 1 (weekday)", 0, 6);
+            ExpectCode(settings[1], sw + " element 1 (weekday)", 0, 6);
             break;
         case 2: {
             if (!settings.IsArray() || settings.DimCount() != 1) Refuse(sw, "must be an array, got " + Kind(settings));
-            const int mode = settings.ElementCount(1) > 0 ? ExpectInteger(settings[settings.LowBound(1)], sw + " element 0 (mode)", 0, 1) : -1;
+            const int mode = settings.ElementCount(1) > 0
+                                 ? ExpectCode(settings[settings.LowBound(1)], sw + " element 0 (mode)", 0, 1)
+                                 : -1;
             ExpectArray(settings, sw, 0, mode == 0 ? 3 : 4);
             ExpectCount(settings[1], sw + " element 1 (every N months)");
             if (mode == 0) {
@@ -142,8 +153,8 @@ void CheckPeriod(const Variant& period) {
                 if (!IsDigits(dayText) || dayText.size() > 2 || std::stoi(dayText) < 1 || std::stoi(dayText) > 31)
                     Refuse(sw + " element 2 (day)", "must be a day 1 to 31, got \"" + dayText + "\"");
             } else {
-                ExpectInteger(settings[2], sw + " element 2 (which week)", 0, 4);
-                ExpectInteger(settings[3], sw + " element 3 (weekday)", 0, 6);
+                ExpectCode(settings[2], sw + " element 2 (which week)", 0, 4);
+                ExpectCode(settings[3], sw + " element 3 (weekday)", 0, 6);
             }
             break;
         }
@@ -162,7 +173,7 @@ void CheckPeriod(const Variant& period) {
     if (!range.IsArray() || range.DimCount() != 1 || range.LowBound(1) != 0 || range.ElementCount(1) < 2)
         Refuse(rw, "must be an array [start, kind, ...] from index 0");
     ExpectDate8(range[0], rw + " element 0 (start)");
-    const int kind = ExpectInteger(range[1], rw + " element 1 (kind)", 0, 2);
+    const int kind = ExpectCode(range[1], rw + " element 1 (kind)", 0, 2);
     ExpectArray(range, rw, 0, kind == 0 ? 2 : 3);
     if (kind == 1) ExpectCount(range[2], rw + " element 2 (repetitions)");
     if (kind == 2) ExpectDate8(range[2], rw + " element 2 (end)");
@@ -191,6 +202,17 @@ void CheckDynamicFields(const Variant& fields, int optionCount) {
 }
 
 }  // namespace
+
+bool IsDate8(const std::string& text) {
+    TDateTime d;
+    return text.size() == 8 && IsDigits(text) &&
+           TryEncodeDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(4, 2)), std::stoi(text.substr(6, 2)), d);
+}
+
+bool IsStorableDateTime(double value) {
+    // 0001-01-01 is day -693593, 9999-12-31 day 2958465 (its time of day below 2958466).
+    return std::isfinite(value) && value >= -693593 && value < 2958466;
+}
 
 TJobFacts ValidateJobRequest(const Variant& request) {
     if (!request.IsArray() || request.DimCount() != 1 || request.LowBound(1) != 0 ||

@@ -39,4 +39,10 @@ struct TJobFacts {
 // EJobRequestError with the reason.
 TJobFacts ValidateJobRequest(const plat::Variant& request);
 
+// A date "YYYYMMDD" (eight digits forming a real date).
+bool IsDate8(const std::string& text);
+// A finite automation date-time within the years 1 to 9999 (what the date routines and the
+// canonical JSON form can write).
+bool IsStorableDateTime(double value);
+
 }  // namespace rcs

@@ -1,5 +1,9 @@
 #include "server/ReportCounterDaemon.h"
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
 #include "platform/core/SysUtils.h"
 
 using namespace plat;
@@ -30,12 +34,16 @@ TDaemonOptions TDaemonOptions::FromSettings(const TServerSettings& s) {
     o.ReadTimeoutMs = s.ReadTimeoutSec * 1000;
     o.MaxFrame = s.MaxFrame;
     o.MaxConnections = s.MaxConnections;
+    o.HandshakeTimeoutMs = s.HandshakeTimeoutSec * 1000;
+    o.MaxHandshakesPerAddress = s.MaxHandshakesPerAddress;
+    o.MaxCallMemory = static_cast<uint64_t>(s.MaxCallMemoryMB) << 20;
+    o.MaxMemory = static_cast<uint64_t>(s.MaxMemoryMB) << 20;
     o.Secret = s.Secret;
     return o;
 }
 
 TReportCounterDaemon::TReportCounterDaemon(std::shared_ptr<const TServerContext> context, TDaemonOptions options)
-    : fContext(std::move(context)), fOptions(std::move(options)) {}
+    : fContext(std::move(context)), fOptions(std::move(options)), fBudget(fOptions.MaxMemory) {}
 
 TReportCounterDaemon::~TReportCounterDaemon() {
     Stop();
@@ -57,21 +65,47 @@ std::string TReportCounterDaemon::Address() const {
     return (v6 ? "[" + fOptions.Host + "]" : fOptions.Host) + ":" + std::to_string(fPort);
 }
 
+namespace {
+
+// "address:port" or "[v6]:port" without the port.
+std::string AddressOf(const std::string& peer) {
+    const size_t colon = peer.rfind(':');
+    return colon == std::string::npos ? peer : peer.substr(0, colon);
+}
+
+}  // namespace
+
 void TReportCounterDaemon::Run() {
     Log("listening on " + Address() + (fOptions.Secret.empty() ? "" : " (shared secret required)"));
     while (!fStopping.load()) {
         TRpcSocket socket = fListener.Accept(200);
         Reap(false);
         if (!socket.Valid()) continue;
-        if (fOpen.load() >= fOptions.MaxConnections) {
-            Log("refused " + socket.PeerText() + ": " + std::to_string(fOptions.MaxConnections) +
-                " connections are open");
-            SendFatal(socket, "the server is busy: " + std::to_string(fOptions.MaxConnections) +
-                                  " connections are open; try again later");
-            continue;
-        }
         auto connection = std::make_unique<TConnection>();
         connection->Peer = socket.PeerText();
+        connection->Address = AddressOf(connection->Peer);
+        // Connections still in the hand-shake are bounded per address and in all, so silent
+        // sockets cannot take the slots of clients that talk; they also have a short deadline.
+        std::string refusal;
+        {
+            std::lock_guard<std::mutex> guard(fLock);
+            int& fromAddress = fHandshakes[connection->Address];
+            if (fromAddress >= fOptions.MaxHandshakesPerAddress)
+                refusal = std::to_string(fromAddress) + " connections from " + connection->Address +
+                          " have not finished their hand-shake";
+            else if (fHandshakeTotal >= fOptions.MaxHandshakes)
+                refusal = std::to_string(fHandshakeTotal) + " connections have not finished their hand-shake";
+            else {
+                ++fromAddress;
+                ++fHandshakeTotal;
+            }
+            if (fromAddress == 0) fHandshakes.erase(connection->Address);
+        }
+        if (!refusal.empty()) {
+            Log("refused " + connection->Peer + ": " + refusal);
+            SendFatal(socket, "the server is busy: " + refusal + "; try again later");
+            continue;
+        }
         connection->Socket = std::move(socket);
         TConnection* c = connection.get();
         ++fOpen;
@@ -97,6 +131,13 @@ void TReportCounterDaemon::Run() {
     Reap(true);
 }
 
+void TReportCounterDaemon::EndHandshake(const std::string& address) {
+    std::lock_guard<std::mutex> guard(fLock);
+    auto it = fHandshakes.find(address);
+    if (it != fHandshakes.end() && --it->second <= 0) fHandshakes.erase(it);
+    --fHandshakeTotal;
+}
+
 // Joins finished connection threads; with `all`, wakes and joins every one.
 void TReportCounterDaemon::Reap(bool all) {
     std::list<std::unique_ptr<TConnection>> finished;
@@ -116,101 +157,139 @@ void TReportCounterDaemon::Reap(bool all) {
         if (c->Thread.joinable()) c->Thread.join();
 }
 
+std::shared_ptr<TdmReportCounter> TReportCounterDaemon::Handshake(TConnection& c) {
+    TRpcSocket& socket = c.Socket;
+    // One deadline for the whole hand-shake, however the peer spreads its bytes.
+    const auto start = std::chrono::steady_clock::now();
+    auto left = [&] {
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        return std::max<int>(1, fOptions.HandshakeTimeoutMs - static_cast<int>(spent));
+    };
+    auto refuse = [&](const std::string& answer, const std::string& logLine) {
+        if (!answer.empty()) SendFatal(socket, answer);
+        Log(c.Peer + ": refused: " + logLine);
+        return std::shared_ptr<TdmReportCounter>();
+    };
+    TRpcLimits limits;
+    std::optional<TRpcFrame> hello;
+    try {
+        hello = socket.ReadFrame(kHandshakeFrame, left(), left());
+    } catch (const ERpcTimeout&) {
+        return refuse("no hello within " + std::to_string(fOptions.HandshakeTimeoutMs / 1000) + " s",
+                      "no hello within the hand-shake time");
+    }
+    if (!hello) return refuse("", "left before saying hello");
+    if (hello->Type != TRpcFrameType::Hello)
+        return refuse("expected a hello frame first; this is the application server's protocol", "no hello");
+    std::string_view in = hello->Payload;
+    const uint32_t magic = RpcGetU32(in);
+    const uint16_t version = RpcGetU16(in);
+    if (magic != kRpcMagic) return refuse("not the application server's protocol", "wrong protocol");
+    if (version != kRpcVersion)
+        return refuse("protocol version " + std::to_string(version) + " is not supported; this server speaks " +
+                          std::to_string(kRpcVersion),
+                      "protocol version " + std::to_string(version));
+    const std::string serverName = RpcGetText(in, limits.MaxNameLength);
+
+    bool authenticated = false;
+    TRpcNonce serverNonce{}, clientNonce{};
+    if (!fOptions.Secret.empty()) {
+        serverNonce = RpcRandomNonce();
+        std::string challenge;
+        RpcPutU16(challenge, kRpcVersion);
+        challenge.append(reinterpret_cast<const char*>(serverNonce.data()), serverNonce.size());
+        socket.WriteFrame(TRpcFrameType::Challenge, challenge, left());
+        std::optional<TRpcFrame> auth;
+        try {
+            auth = socket.ReadFrame(kHandshakeFrame, left(), left());
+        } catch (const ERpcTimeout&) {
+            return refuse("no proof of the shared secret in time", "no proof of the shared secret in time");
+        }
+        if (!auth) return refuse("", "the client left without proving the shared secret (has it none?)");
+        if (auth->Type != TRpcFrameType::Auth || auth->Payload.size() != 64)
+            return refuse("authentication required: this server needs the shared secret",
+                          "no proof of the shared secret");
+        std::copy(auth->Payload.begin(), auth->Payload.begin() + 32, clientNonce.begin());
+        const TRpcDigest expected = RpcClientProof(fOptions.Secret, serverNonce, clientNonce, serverName);
+        if (!RpcDigestEqual(expected.data(), reinterpret_cast<const uint8_t*>(auth->Payload.data()) + 32, 32))
+            return refuse("authentication failed: the shared secret does not match", "wrong shared secret");
+        authenticated = true;
+    }
+    if (!SameText(serverName, kServerClassName))
+        return refuse("unknown server name \"" + serverName + "\"; this server offers " + kServerClassName,
+                      "unknown server name \"" + serverName + "\"");
+    std::string ready;
+    RpcPutU16(ready, kRpcVersion);
+    RpcPutU8(ready, authenticated ? 1 : 0);
+    if (authenticated) {
+        const TRpcDigest proof = RpcServerProof(fOptions.Secret, serverNonce, clientNonce, serverName);
+        ready.append(reinterpret_cast<const char*>(proof.data()), proof.size());
+    }
+    // Only connections past the hand-shake take one of the MaxConnections slots.
+    if (++fReady > fOptions.MaxConnections) {
+        --fReady;
+        return refuse("the server is busy: " + std::to_string(fOptions.MaxConnections) +
+                          " connections are open; try again later",
+                      std::to_string(fOptions.MaxConnections) + " connections are open");
+    }
+    try {
+        // The object (and its store connection) exists before the client is told it may call.
+        auto object = std::make_shared<TdmReportCounter>(fContext, authenticated);
+        socket.WriteFrame(TRpcFrameType::Ready, ready, left());
+        Log(c.Peer + ": connected" + (authenticated ? " (authenticated)" : ""));
+        return object;
+    } catch (...) {
+        --fReady;
+        throw;
+    }
+}
+
 void TReportCounterDaemon::Serve(TConnection& c) {
     TRpcSocket& socket = c.Socket;
     const int readMs = fOptions.ReadTimeoutMs;
     TRpcLimits limits;
     limits.MaxFrame = fOptions.MaxFrame;
+    limits.MaxDecodedBytes = fOptions.MaxCallMemory;
 
-    // ---- Hand-shake: hello, challenge and proof when a secret is set, then ready.
-    std::string serverName;
-    bool authenticated = false;
+    // Gives a counted slot back however the block is left.
+    struct TSlot {
+        std::function<void()> Release;
+        ~TSlot() { Release(); }
+    };
     try {
-        auto hello = socket.ReadFrame(kHandshakeFrame, readMs, readMs);
-        if (!hello) return;
-        if (hello->Type != TRpcFrameType::Hello) {
-            SendFatal(socket, "expected a hello frame first; this is the application server's protocol");
-            Log(c.Peer + ": refused: no hello");
-            return;
+        std::shared_ptr<TdmReportCounter> object;
+        {
+            TSlot handshake{[&] { EndHandshake(c.Address); }};
+            object = Handshake(c);
         }
-        std::string_view in = hello->Payload;
-        const uint32_t magic = RpcGetU32(in);
-        const uint16_t version = RpcGetU16(in);
-        if (magic != kRpcMagic) {
-            SendFatal(socket, "not the application server's protocol");
-            Log(c.Peer + ": refused: wrong protocol");
-            return;
-        }
-        if (version != kRpcVersion) {
-            SendFatal(socket, "protocol version " + std::to_string(version) + " is not supported; this server speaks " +
-                                  std::to_string(kRpcVersion));
-            Log(c.Peer + ": refused: protocol version " + std::to_string(version));
-            return;
-        }
-        serverName = RpcGetText(in, limits.MaxNameLength);
-
-        TRpcNonce serverNonce{}, clientNonce{};
-        if (!fOptions.Secret.empty()) {
-            serverNonce = RpcRandomNonce();
-            std::string challenge;
-            RpcPutU16(challenge, kRpcVersion);
-            challenge.append(reinterpret_cast<const char*>(serverNonce.data()), serverNonce.size());
-            socket.WriteFrame(TRpcFrameType::Challenge, challenge, readMs);
-            auto auth = socket.ReadFrame(kHandshakeFrame, readMs, readMs);
-            if (!auth) return;
-            if (auth->Type != TRpcFrameType::Auth || auth->Payload.size() != 64) {
-                SendFatal(socket, "authentication required: this server needs the shared secret");
-                Log(c.Peer + ": refused: no proof of the shared secret");
-                return;
-            }
-            std::copy(auth->Payload.begin(), auth->Payload.begin() + 32, clientNonce.begin());
-            const TRpcDigest expected = RpcClientProof(fOptions.Secret, serverNonce, clientNonce, serverName);
-            if (!RpcDigestEqual(expected.data(), reinterpret_cast<const uint8_t*>(auth->Payload.data()) + 32, 32)) {
-                SendFatal(socket, "authentication failed: the shared secret does not match");
-                Log(c.Peer + ": refused: wrong shared secret");
-                return;
-            }
-            authenticated = true;
-        }
-        if (!SameText(serverName, kServerClassName)) {
-            SendFatal(socket, "unknown server name \"" + serverName + "\"; this server offers " + kServerClassName);
-            Log(c.Peer + ": refused: unknown server name \"" + serverName + "\"");
-            return;
-        }
-        std::string ready;
-        RpcPutU16(ready, kRpcVersion);
-        RpcPutU8(ready, authenticated ? 1 : 0);
-        if (authenticated) {
-            const TRpcDigest proof = RpcServerProof(fOptions.Secret, serverNonce, clientNonce, serverName);
-            ready.append(reinterpret_cast<const char*>(proof.data()), proof.size());
-        }
-        // The object (and its store connection) exists before the client is told it may call.
-        auto object = std::make_shared<TdmReportCounter>(fContext, authenticated);
-        socket.WriteFrame(TRpcFrameType::Ready, ready, readMs);
-        Log(c.Peer + ": connected" + (authenticated ? " (authenticated)" : ""));
+        if (!object) return;
+        TSlot ready{[&] { --fReady; }};
 
         // ---- Calls until the peer leaves, breaks the protocol or stays idle too long.
         for (;;) {
+            TRpcCharge charge(&fBudget);  // what this call holds; given back after the answer
             std::optional<TRpcFrame> frame;
             try {
-                frame = socket.ReadFrame(fOptions.MaxFrame, fOptions.IdleTimeoutMs, readMs);
+                frame = socket.ReadFrame(fOptions.MaxFrame, fOptions.IdleTimeoutMs, readMs, &charge);
             } catch (const ERpcTimeout& e) {
                 if (e.Idle) SendFatal(socket, "closing the connection after " +
                                                   std::to_string(fOptions.IdleTimeoutMs / 1000) + " s without a call");
                 Log(c.Peer + ": closed: " + e.what());
-                return;
+                break;
             }
             if (!frame) {
                 Log(c.Peer + ": disconnected");
-                return;
+                break;
             }
             if (frame->Type != TRpcFrameType::Call) {
                 SendFatal(socket, "unexpected frame type " + std::to_string(static_cast<int>(frame->Type)) +
                                       " after the hand-shake");
                 Log(c.Peer + ": closed: unexpected frame type " + std::to_string(static_cast<int>(frame->Type)));
-                return;
+                break;
             }
             TRpcCall call;
+            limits.Charge = &charge;
             try {
                 call = RpcDecodeCall(frame->Payload, limits);
             } catch (const std::exception& e) {
@@ -221,17 +300,19 @@ void TReportCounterDaemon::Serve(TConnection& c) {
                 Log(c.Peer + ": " + e.what());
                 continue;
             }
+            frame.reset();  // the decoded values replace the frame's bytes
             std::string answer;
             try {
+                // Every argument is handed over by reference: a by-value argument is not copied
+                // again, and only the by-reference ones are sent back.
                 std::vector<TVarArg> args;
                 args.reserve(call.Args.size());
-                for (size_t i = 0; i < call.Args.size(); ++i)
-                    args.push_back(call.ByRef[i] ? TVarArg::ByRef(call.Args[i]) : TVarArg(call.Args[i]));
+                for (Variant& arg : call.Args) args.push_back(TVarArg::ByRef(arg));
                 TRpcResult result;
                 result.CallId = call.CallId;
                 result.Result = object->Invoke(call.Member, call.Kind, TVarArgs(args));
                 for (size_t i = 0; i < call.Args.size(); ++i)
-                    if (call.ByRef[i]) result.Written.emplace_back(static_cast<uint16_t>(i), call.Args[i]);
+                    if (call.ByRef[i]) result.Written.emplace_back(static_cast<uint16_t>(i), std::move(call.Args[i]));
                 answer = RpcEncodeFrame(TRpcFrameType::Result, RpcEncodeResult(result));
             } catch (const std::exception& e) {
                 answer = RpcEncodeFrame(TRpcFrameType::Error, RpcEncodeError(call.CallId, e.what()));
@@ -244,8 +325,11 @@ void TReportCounterDaemon::Serve(TConnection& c) {
     } catch (const ERpcProtocolError& e) {
         SendFatal(socket, e.what());
         Log(c.Peer + ": closed: " + e.what());
-    } catch (const EDatabaseError& e) {
+    } catch (const EStoreError& e) {
         SendFatal(socket, std::string("the server cannot open its store: ") + e.what());
+        Log(c.Peer + ": refused: " + e.what() + " (store " + e.File + ")");
+    } catch (const EDatabaseError& e) {
+        SendFatal(socket, "the server cannot open its store; its log says why");
         Log(c.Peer + ": refused: " + e.what());
     } catch (const EOSError& e) {
         Log(c.Peer + ": closed: " + e.what());

@@ -1,12 +1,16 @@
 #include "server/ReportStore.h"
 
 #include <sqlite3.h>
+#include <stdlib.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace rcs {
-
-using plat::EDatabaseError;
 
 namespace {
 
@@ -42,10 +46,11 @@ constexpr int64_t kMaxJobId = 99999999;  // eight decimal digits
 
 class TReportStore::TStatement {
 public:
-    TStatement(TReportStore& store, const char* sql) : fStore(store) {
-        if (sqlite3_prepare_v2(store.fDb, sql, -1, &fStmt, nullptr) != SQLITE_OK) store.Fail("preparing a statement");
+    TStatement(TReportStore& store, const std::string& sql) : fStore(store), fStmt(store.Prepared(sql)) {}
+    ~TStatement() {
+        sqlite3_reset(fStmt);
+        sqlite3_clear_bindings(fStmt);
     }
-    ~TStatement() { sqlite3_finalize(fStmt); }
     TStatement& Bind(int i, const std::string& text) {
         Check(sqlite3_bind_text(fStmt, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
         return *this;
@@ -81,38 +86,197 @@ private:
 };
 
 // One transaction; rolled back unless committed. Writers take the write lock at the start, so
-// two connections never deadlock upgrading a read lock.
+// two connections never deadlock upgrading a read lock. Inside the writer's batch a write is a
+// savepoint: its failure undoes only itself, and the batch's COMMIT makes it durable.
 class TReportStore::TTransaction {
 public:
-    TTransaction(TReportStore& store, bool write) : fStore(store) {
-        store.Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    TTransaction(TReportStore& store, bool write) : fStore(store), fSavepoint(store.fInBatch) {
+        store.Exec(fSavepoint ? "SAVEPOINT rc_write" : write ? "BEGIN IMMEDIATE" : "BEGIN");
     }
     ~TTransaction() {
-        if (!fDone) sqlite3_exec(fStore.fDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (fDone) return;
+        if (fSavepoint)
+            sqlite3_exec(fStore.fDb, "ROLLBACK TO rc_write; RELEASE rc_write", nullptr, nullptr, nullptr);
+        else
+            sqlite3_exec(fStore.fDb, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void Commit() {
-        fStore.Exec("COMMIT");
+        fStore.Exec(fSavepoint ? "RELEASE rc_write" : "COMMIT");
         fDone = true;
     }
 
 private:
     TReportStore& fStore;
+    bool fSavepoint;
     bool fDone = false;
+};
+
+// ---- Group commit ----
+//
+// One writer per database file and process: a thread with its own connection. Callers queue a
+// write and wait; the thread takes everything queued, runs it in one transaction (each write in
+// its own savepoint) and commits once, so writes arriving during a sync share the next sync.
+// A caller is released only after the COMMIT holding its write returned (synchronous=FULL: the
+// write-ahead log was synced). When the COMMIT fails, every write of the batch fails.
+class TStoreWriter {
+public:
+    TStoreWriter(const std::string& fileName, int busyTimeoutMs)
+        : fStore(fileName, busyTimeoutMs, TReportStore::TDirect::Yes), fThread([this] { Loop(); }) {}
+    ~TStoreWriter() {
+        {
+            std::lock_guard<std::mutex> guard(fLock);
+            fStopping = true;
+        }
+        fWake.notify_all();
+        fThread.join();
+    }
+
+    void Run(const std::function<void(TReportStore&)>& work) {
+        TItem item;
+        item.Work = &work;
+        std::unique_lock<std::mutex> lock(fLock);
+        fQueue.push_back(&item);
+        fWake.notify_all();
+        fDoneCv.wait(lock, [&] { return item.Done; });
+        lock.unlock();
+        if (item.Error) std::rethrow_exception(item.Error);
+    }
+
+    TReportStore::TCommitStats Stats() {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fStats;
+    }
+
+    // The writer of a file, shared by every store of this process on it.
+    static std::shared_ptr<TStoreWriter> For(const std::string& fileName, int busyTimeoutMs) {
+        static std::mutex lock;
+        static std::map<std::string, std::weak_ptr<TStoreWriter>> writers;
+        std::string key = fileName;
+        if (char* real = ::realpath(fileName.c_str(), nullptr)) {
+            key = real;
+            ::free(real);
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        std::shared_ptr<TStoreWriter> writer = writers[key].lock();
+        if (!writer) {
+            writer = std::make_shared<TStoreWriter>(fileName, busyTimeoutMs);
+            writers[key] = writer;
+        }
+        return writer;
+    }
+
+private:
+    struct TItem {
+        const std::function<void(TReportStore&)>* Work = nullptr;
+        std::exception_ptr Error;
+        bool Done = false;
+    };
+    static constexpr size_t kMaxBatch = 1024;
+
+    void Loop() {
+        std::vector<TItem*> batch;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(fLock);
+                fWake.wait(lock, [&] { return fStopping || !fQueue.empty(); });
+                if (fQueue.empty()) return;  // stopping, nothing left
+                while (!fQueue.empty() && batch.size() < kMaxBatch) {
+                    batch.push_back(fQueue.front());
+                    fQueue.pop_front();
+                }
+            }
+            RunBatch(batch);
+            {
+                std::lock_guard<std::mutex> guard(fLock);
+                for (TItem* item : batch) item->Done = true;
+                ++fStats.Commits;
+                fStats.Writes += batch.size();
+            }
+            fDoneCv.notify_all();
+            batch.clear();
+        }
+    }
+
+    void RunBatch(std::vector<TItem*>& batch) {
+        try {
+            fStore.Exec("BEGIN IMMEDIATE");
+        } catch (...) {
+            for (TItem* item : batch) item->Error = std::current_exception();
+            return;
+        }
+        fStore.fInBatch = true;
+        for (TItem* item : batch) {
+            try {
+                (*item->Work)(fStore);
+            } catch (...) {
+                item->Error = std::current_exception();
+            }
+        }
+        fStore.fInBatch = false;
+        try {
+            fStore.Exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(fStore.fDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            const std::exception_ptr error = std::current_exception();
+            for (TItem* item : batch) item->Error = error;
+        }
+    }
+
+    TReportStore fStore;
+    std::mutex fLock;
+    std::condition_variable fWake;
+    std::condition_variable fDoneCv;
+    std::deque<TItem*> fQueue;
+    bool fStopping = false;
+    TReportStore::TCommitStats fStats;
+    std::thread fThread;
 };
 
 TReportStore::TReportStore(const std::string& fileName, int busyTimeoutMs) : fFileName(fileName) {
     Open(busyTimeoutMs, kSchemaVersion);
+    try {
+        fWriter = TStoreWriter::For(fileName, busyTimeoutMs);
+    } catch (...) {
+        for (auto& [sql, stmt] : fStatements) sqlite3_finalize(stmt);
+        sqlite3_close_v2(fDb);
+        throw;
+    }
 }
 
 TReportStore::TReportStore(const std::string& fileName, int busyTimeoutMs, int upToVersion) : fFileName(fileName) {
     Open(busyTimeoutMs, upToVersion);
 }
 
-TReportStore::~TReportStore() { sqlite3_close_v2(fDb); }
+TReportStore::TReportStore(const std::string& fileName, int busyTimeoutMs, TDirect) : fFileName(fileName) {
+    Open(busyTimeoutMs, kSchemaVersion);
+}
+
+TReportStore::~TReportStore() {
+    for (auto& [sql, stmt] : fStatements) sqlite3_finalize(stmt);
+    sqlite3_close_v2(fDb);
+}
+
+TReportStore::TCommitStats TReportStore::CommitStats() const { return fWriter ? fWriter->Stats() : TCommitStats{}; }
+
+void TReportStore::Write(const std::function<void(TReportStore&)>& work) {
+    if (fWriter)
+        fWriter->Run(work);
+    else
+        work(*this);
+}
+
+sqlite3_stmt* TReportStore::Prepared(const std::string& sql) {
+    auto it = fStatements.find(sql);
+    if (it != fStatements.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(fDb, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) Fail("preparing a statement");
+    fStatements.emplace(sql, stmt);
+    return stmt;
+}
 
 void TReportStore::Fail(const std::string& what) {
     const std::string reason = fDb ? sqlite3_errmsg(fDb) : "out of memory";
-    throw EDatabaseError("server store " + fFileName + ": " + what + " failed: " + reason);
+    throw EStoreError("the server store: " + what + " failed: " + reason, fFileName);
 }
 
 void TReportStore::Exec(const char* sql) {
@@ -120,7 +284,7 @@ void TReportStore::Exec(const char* sql) {
     if (sqlite3_exec(fDb, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string reason = error ? error : sqlite3_errmsg(fDb);
         sqlite3_free(error);
-        throw EDatabaseError("server store " + fFileName + ": " + reason);
+        throw EStoreError("the server store: " + reason, fFileName);
     }
 }
 
@@ -130,8 +294,9 @@ void TReportStore::Open(int busyTimeoutMs, int upToVersion) {
         const std::string reason = fDb ? sqlite3_errmsg(fDb) : "out of memory";
         sqlite3_close_v2(fDb);
         fDb = nullptr;
-        throw EDatabaseError("cannot open the server store " + fFileName + ": " + reason +
-                             "; check that the folder exists and is writable");
+        throw EStoreError("cannot open the server store: " + reason +
+                              "; check that the data folder exists and is writable",
+                          fFileName);
     }
     try {
         sqlite3_busy_timeout(fDb, busyTimeoutMs);
@@ -159,9 +324,10 @@ void TReportStore::Migrate(int upToVersion) {
         TTransaction t(*this, true);
         const int version = SchemaVersion();
         if (version > kSchemaVersion)
-            throw EDatabaseError("server store " + fFileName + " has schema version " + std::to_string(version) +
-                                 ", newer than this server understands (" + std::to_string(kSchemaVersion) +
-                                 "); run the newer server or restore an older copy of the store");
+            throw EStoreError("the server store has schema version " + std::to_string(version) +
+                                  ", newer than this server understands (" + std::to_string(kSchemaVersion) +
+                                  "); run the newer server or restore an older copy of the store",
+                              fFileName);
         if (version >= upToVersion) {
             t.Commit();
             return;
@@ -175,6 +341,11 @@ void TReportStore::Migrate(int upToVersion) {
 // ---- Schemes ----
 
 TReportStore::TInsertResult TReportStore::InsertScheme(const TSchemeRecord& r, bool replace) {
+    if (fWriter) {
+        TInsertResult result{};
+        Write([&](TReportStore& w) { result = w.InsertScheme(r, replace); });
+        return result;
+    }
     TTransaction t(*this, true);
     bool exists;
     {
@@ -194,6 +365,11 @@ TReportStore::TInsertResult TReportStore::InsertScheme(const TSchemeRecord& r, b
 }
 
 bool TReportStore::DeleteScheme(const std::string& name, const std::string& user, const std::string& program) {
+    if (fWriter) {
+        bool result{};
+        Write([&](TReportStore& w) { result = w.DeleteScheme(name, user, program); });
+        return result;
+    }
     TTransaction t(*this, true);
     TStatement s(*this, "DELETE FROM RC_SCHEME WHERE CREATOR=?1 AND PROGRAMME=?2 AND NCONDITION=?3");
     s.Bind(1, user).Bind(2, program).Bind(3, name);
@@ -205,6 +381,11 @@ bool TReportStore::DeleteScheme(const std::string& name, const std::string& user
 
 TReportStore::TRenameResult TReportStore::RenameScheme(const std::string& oldName, const std::string& newName,
                                                        const std::string& user, const std::string& program) {
+    if (fWriter) {
+        TRenameResult result{};
+        Write([&](TReportStore& w) { result = w.RenameScheme(oldName, newName, user, program); });
+        return result;
+    }
     TTransaction t(*this, true);
     auto exists = [&](const std::string& name) {
         TStatement s(*this, "SELECT 1 FROM RC_SCHEME WHERE CREATOR=?1 AND PROGRAMME=?2 AND NCONDITION=?3");
@@ -265,6 +446,7 @@ TReportStore::TRightsAnswer TReportStore::FindRights(const std::string& db, cons
 
 void TReportStore::SetRights(const std::string& db, const std::string& user, const std::string& program,
                              const std::string& rights) {
+    if (fWriter) return Write([&](TReportStore& w) { w.SetRights(db, user, program, rights); });
     TTransaction t(*this, true);
     TStatement s(*this, "INSERT OR REPLACE INTO RC_RIGHTS (DBNAME, USERID, PROGRAMID, RIGHTS) VALUES (?1, ?2, ?3, ?4)");
     s.Bind(1, db).Bind(2, user).Bind(3, program).Bind(4, rights);
@@ -273,6 +455,11 @@ void TReportStore::SetRights(const std::string& db, const std::string& user, con
 }
 
 bool TReportStore::DeleteRights(const std::string& db, const std::string& user, const std::string& program) {
+    if (fWriter) {
+        bool result{};
+        Write([&](TReportStore& w) { result = w.DeleteRights(db, user, program); });
+        return result;
+    }
     TTransaction t(*this, true);
     TStatement s(*this, "DELETE FROM RC_RIGHTS WHERE DBNAME=?1 AND USERID=?2 AND PROGRAMID=?3");
     s.Bind(1, db).Bind(2, user).Bind(3, program);
@@ -285,6 +472,11 @@ bool TReportStore::DeleteRights(const std::string& db, const std::string& user, 
 // ---- Jobs ----
 
 std::string TReportStore::InsertJob(TJobRecord& r) {
+    if (fWriter) {
+        std::string result{};
+        Write([&](TReportStore& w) { result = w.InsertJob(r); });
+        return result;
+    }
     TTransaction t(*this, true);
     {
         TStatement s(*this,
@@ -300,8 +492,8 @@ std::string TReportStore::InsertJob(TJobRecord& r) {
     }
     const int64_t id = sqlite3_last_insert_rowid(fDb);
     if (id > kMaxJobId)
-        throw EDatabaseError("server store " + fFileName +
-                             ": the eight-digit job numbers are used up; archive the job table and start a new store");
+        throw EStoreError("the eight-digit job numbers are used up; archive the job table and start a new store",
+                          fFileName);
     char number[24];
     std::snprintf(number, sizeof number, "%08lld", static_cast<long long>(id));
     TStatement s(*this, "UPDATE RC_JOB SET JOBNO=?1 WHERE ID=?2");
@@ -314,6 +506,11 @@ std::string TReportStore::InsertJob(TJobRecord& r) {
 
 bool TReportStore::UpdateJobStatus(const std::string& jobText, const std::string& status,
                                    const std::string& messages, double time) {
+    if (fWriter) {
+        bool result{};
+        Write([&](TReportStore& w) { result = w.UpdateJobStatus(jobText, status, messages, time); });
+        return result;
+    }
     TTransaction t(*this, true);
     TStatement s(*this, "UPDATE RC_JOB SET STATUS=?2, MESSAGES=?3, STATUS_TIME=?4 WHERE JOBNO=?1");
     s.Bind(1, jobText.substr(0, 8)).Bind(2, status).Bind(3, messages).Bind(4, time);

@@ -1,13 +1,20 @@
 #pragma once
 // The application server's store: condition schemes, users' rights and jobs in one SQLite file.
 //
-// One TReportStore is one database connection; it is used by one thread at a time (the daemon
-// gives every client connection its own). Several connections and processes may share the file:
-// it runs in write-ahead-log mode with a busy time-out, and every public operation is one
-// transaction. Values only ever reach SQL as bound parameters. The schema is versioned
+// One TReportStore is one database connection for reads; it is used by one thread at a time (the
+// daemon gives every client connection its own). Writes of every TReportStore of a process on the
+// same file go to one writer (TStoreWriter, one thread and one connection per file): writes that
+// arrive while a transaction syncs join the next transaction (group commit), each in a savepoint
+// of its own, and every caller is answered only after the transaction holding its write committed
+// durably. Reads run on the store's own connection in write-ahead-log mode, so they never wait for
+// the writer. Several processes may share the file (busy time-out). Every public operation is
+// atomic. Values only ever reach SQL as bound parameters. The schema is versioned
 // (PRAGMA user_version) and migrated forward when a store is opened; a store written by a newer
 // server is refused rather than guessed at.
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +25,17 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace rcs {
+
+// A failure of the store. The message never names the database file (it reaches clients); the
+// file is in File() for the server's log.
+class EStoreError : public plat::EDatabaseError {
+public:
+    EStoreError(const std::string& message, std::string file) : EDatabaseError(message), File(std::move(file)) {}
+    const char* ClassName() const override { return "EStoreError"; }
+    std::string File;
+};
+
+class TStoreWriter;
 
 // One saved condition scheme, field names as the scheme provider serves them.
 struct TSchemeRecord {
@@ -57,10 +75,11 @@ public:
     // The schema version this build writes. 1: schemes and rights. 2: jobs.
     static constexpr int kSchemaVersion = 2;
 
-    // Opens (creating when missing) and migrates the store. Raises plat::EDatabaseError with the
-    // file name and SQLite's reason when it cannot.
+    // Opens (creating when missing) and migrates the store, and joins the process's writer of
+    // that file. Raises EStoreError with SQLite's reason when it cannot.
     explicit TReportStore(const std::string& fileName, int busyTimeoutMs = 10000);
-    // Opens without migrating beyond `upToVersion` (tests of the migration path only).
+    // Opens without migrating beyond `upToVersion` and writes on its own connection (tests of
+    // the migration path only).
     TReportStore(const std::string& fileName, int busyTimeoutMs, int upToVersion);
     ~TReportStore();
     TReportStore(const TReportStore&) = delete;
@@ -105,7 +124,21 @@ public:
     // Jobs of a user and program (empty strings: any), newest first, at most `limit`.
     std::vector<TJobRecord> ListJobs(const std::string& user, const std::string& program, int limit = 10000);
 
+    // Number of transactions the writer committed and writes they held (for tests and the load
+    // tool: writes / commits > 1 shows group commit at work). Zero for a store without writer.
+    struct TCommitStats {
+        uint64_t Commits = 0;
+        uint64_t Writes = 0;
+    };
+    TCommitStats CommitStats() const;
+
 private:
+    friend class TStoreWriter;
+    enum class TDirect { Yes };
+    // The writer's own connection: writes directly, inside the writer's batch transaction.
+    TReportStore(const std::string& fileName, int busyTimeoutMs, TDirect);
+    // Runs `work` on the writer (group commit) or directly when this store has no writer.
+    void Write(const std::function<void(TReportStore&)>& work);
     void Open(int busyTimeoutMs, int upToVersion);
     void Migrate(int upToVersion);
     void Exec(const char* sql);
@@ -115,8 +148,13 @@ private:
     class TStatement;
     static TJobRecord ReadJob(const TStatement& s);
 
+    sqlite3_stmt* Prepared(const std::string& sql);
+
     std::string fFileName;
     sqlite3* fDb = nullptr;
+    std::map<std::string, sqlite3_stmt*> fStatements;  // prepared once per connection
+    std::shared_ptr<TStoreWriter> fWriter;              // null: writes on this connection
+    bool fInBatch = false;                              // the writer's batch transaction is open
 };
 
 }  // namespace rcs

@@ -31,7 +31,7 @@ int Clamp(int value, int low, int high) { return std::max(low, std::min(high, va
 
 }  // namespace
 
-TServerSettings TServerSettings::FromInstallation(const std::string& dir) {
+TServerSettings TServerSettings::FromInstallation(const std::string& dir, bool requireConfig) {
     TServerSettings s;
     std::string folder = Normalise(Trim(dir));
     if (folder.empty() || !IsDirectory(folder))
@@ -40,6 +40,11 @@ TServerSettings TServerSettings::FromInstallation(const std::string& dir) {
     if (folder.back() != '/') folder += '/';
     s.InstallDir = folder;
     s.ConfigFile = folder + "OrreryS.ini";
+    struct stat st{};
+    if (requireConfig && (::stat(s.ConfigFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+        throw EInOutError("the folder \"" + dir + "\" has no OrreryS.ini; give the server installation's folder " +
+                              "(the one holding OrreryS.ini, Data/ and Log/)",
+                          ENOENT);
 
     TMemIniFile ini(s.ConfigFile);
     s.DBType = UpperCase(Trim(ini.ReadString("DBE Setting", "MainDBType", "MSSQL")));
@@ -67,6 +72,10 @@ TServerSettings TServerSettings::FromInstallation(const std::string& dir) {
     s.BusyTimeoutMs = Clamp(ini.ReadInteger("ReportCounterS", "BusyTimeoutMs", 10000), 0, 600000);
     s.MaxFrame = static_cast<uint32_t>(Clamp(ini.ReadInteger("ReportCounterS", "MaxFrameKB", 16384), 64, 1024 * 1024)) * 1024u;
     s.MaxConnections = Clamp(ini.ReadInteger("ReportCounterS", "MaxConnections", 256), 1, 10000);
+    s.HandshakeTimeoutSec = Clamp(ini.ReadInteger("ReportCounterS", "HandshakeTimeout", 5), 1, 600);
+    s.MaxHandshakesPerAddress = Clamp(ini.ReadInteger("ReportCounterS", "MaxHandshakesPerAddress", 8), 1, 10000);
+    s.MaxCallMemoryMB = Clamp(ini.ReadInteger("ReportCounterS", "MaxCallMemoryMB", 64), 1, 65536);
+    s.MaxMemoryMB = Clamp(ini.ReadInteger("ReportCounterS", "MaxMemoryMB", 512), s.MaxCallMemoryMB, 1 << 20);
     return s;
 }
 

@@ -5,8 +5,9 @@
 //                      says so), MainDBName (a file name below <installation>/Data/, or an
 //                      absolute path; default "ReportCounterS.db")
 //   [DBPasswordCtrl]   ServerPort (default 211, as the configuration reader's)
-//   [ReportCounterS]   SharedSecret, IdleTimeout and ReadTimeout (seconds), MaxFrameKB,
-//                      MaxConnections, BusyTimeoutMs
+//   [ReportCounterS]   SharedSecret, IdleTimeout, ReadTimeout and HandshakeTimeout (seconds),
+//                      MaxFrameKB, MaxConnections, MaxHandshakesPerAddress, MaxCallMemoryMB,
+//                      MaxMemoryMB, BusyTimeoutMs
 // Read once when a server starts; process-wide and read-only afterwards.
 #include <cstdint>
 #include <string>
@@ -27,12 +28,18 @@ struct TServerSettings {
     int BusyTimeoutMs = 10000;
     uint32_t MaxFrame = 16u * 1024 * 1024;
     int MaxConnections = 256;
+    int HandshakeTimeoutSec = 5;
+    int MaxHandshakesPerAddress = 8;
+    int MaxCallMemoryMB = 64;
+    int MaxMemoryMB = 512;
     // Things worth a log line once the log is open (an unsupported database type, ...).
     std::vector<std::string> Notes;
 
-    // Reads <dir>/OrreryS.ini (a missing file gives every default) and creates <dir>/Data when
-    // missing. Raises plat::EInOutError when the folder does not exist.
-    static TServerSettings FromInstallation(const std::string& dir);
+    // Reads <dir>/OrreryS.ini and creates <dir>/Data when missing. Raises plat::EInOutError when
+    // the folder does not exist, or when it has no OrreryS.ini and `requireConfig` is set (the
+    // daemon and the command-line client: a mistyped folder must not become a new installation);
+    // without `requireConfig` a missing file gives every default.
+    static TServerSettings FromInstallation(const std::string& dir, bool requireConfig = false);
     // The installation the registry names: "ServerPath", or "ClientPath" when the server runs in
     // process on a client without a server installation. Raises plat::EInOutError when neither
     // is set.

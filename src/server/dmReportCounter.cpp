@@ -5,6 +5,7 @@
 #include "environment/KOLTAGeneratorU.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/VariantJson.h"
+#include "platform/net/RpcProtocol.h"
 #include "server/JobRequest.h"
 
 using namespace plat;
@@ -46,6 +47,21 @@ std::string CheckName(const std::string& what, const std::string& value) {
     return {};
 }
 
+// What makes a value unfit to be stored and sent on: text that is not UTF-8 (the wire refuses it,
+// so a stored one would make every later read of it fail) and date-times outside years 1..9999
+// (they have no text form). Empty when the value is fine.
+std::string CheckValue(const Variant& v) {
+    if (v.IsArray()) {
+        for (const Variant& item : v.Elements())
+            if (std::string problem = CheckValue(item); !problem.empty()) return problem;
+        return {};
+    }
+    if (v.IsText() && !RpcIsValidUtf8(v.AsString())) return "a text that is not valid UTF-8";
+    if (v.VarType() == varDate && !IsStorableDateTime(v.AsDate()))
+        return "a date-time outside the years 1 to 9999";
+    return {};
+}
+
 Variant TextArray(const std::vector<std::string>& items) {
     Variant a = VarArrayCreate({0, static_cast<int>(items.size()) - 1});
     for (size_t i = 0; i < items.size(); ++i) a[static_cast<int>(i)] = Variant(items[i]);
@@ -72,6 +88,30 @@ TdmReportCounter::TdmReportCounter(std::shared_ptr<const TServerContext> context
 }
 
 TdmReportCounter::~TdmReportCounter() = default;
+
+// Every argument is checked where it enters, so whatever the store keeps can be sent again; store
+// failures reach the client without the server's file names (the log has them).
+Variant TdmReportCounter::DoInvoke(const std::string& name, TInvokeKind kind, TVarArgs args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string problem = CheckValue(args[i].Value());
+        if (problem.empty()) continue;
+        const std::string reason = "argument " + std::to_string(i + 1) + " holds " + problem + "; nothing was done";
+        if (SameText(name, "UpdateStatus1")) {  // its failures are only logged
+            Log("UpdateStatus1: " + reason);
+            return Variant();
+        }
+        fLastError = reason;
+        Log(name + " refused: " + reason);
+        throw EOleException(name + ": " + reason);
+    }
+    try {
+        return TDispatchObject::DoInvoke(name, kind, args);
+    } catch (const EStoreError& e) {
+        fLastError = e.Message();
+        Log(name + ": " + e.Message() + " (store " + e.File + ")");
+        throw EOleException(name + ": " + e.Message());
+    }
+}
 
 void TdmReportCounter::Log(const std::string& line) const {
     if (fContext->Log) fContext->Log(line);
@@ -111,7 +151,7 @@ Variant TdmReportCounter::InsertConTable(TAutoArgs& a) {
                                {"the user id", &f[1]},
                                {"the program id", &f[3]}})
         if (error = CheckName(what, *value); !error.empty()) return Answer("InsertConTable", error);
-    if (f[2].size() > 20) return Answer("InsertConTable", "the creation date \"" + f[2] + "\" is not \"YYYYMMDD\"");
+    if (!IsDate8(f[2])) return Answer("InsertConTable", "the creation date \"" + f[2] + "\" is not a date \"YYYYMMDD\"");
     if (f[4].size() > kMaxTextBytes || f[5].size() > kMaxTextBytes)
         return Answer("InsertConTable", "the scheme's texts are longer than " + std::to_string(kMaxTextBytes) + " bytes");
     const TSchemeRecord r{f[0], f[1], f[3], f[4], f[5], f[2]};
@@ -206,7 +246,7 @@ Variant TdmReportCounter::SetPower(TAutoArgs& a) {
 }
 
 Variant TdmReportCounter::Request(TAutoArgs& a) {
-    const Variant& request = a.Get(0);
+    const Variant& request = a[0];
     TJobFacts facts;
     try {
         facts = ValidateJobRequest(request);
@@ -241,7 +281,7 @@ Variant TdmReportCounter::Request(TAutoArgs& a) {
 
 // The job request (an array as Request takes it, or a text) and the workstation's name.
 Variant TdmReportCounter::Request1(TAutoArgs& a) {
-    const Variant& request = a.Get(0);
+    const Variant& request = a[0];
     const Variant computer = a.Get(1);
     TJobRecord job;
     job.Origin = "C";
@@ -294,6 +334,10 @@ Variant TdmReportCounter::UpdateStatus1(TAutoArgs& a) {
         if (a.Count() > 2 && !a[2].IsEmpty()) time = a[2].AsDouble();
     } catch (const std::exception& e) {
         Log("UpdateStatus1: job " + jobText + ": unreadable arguments (" + e.what() + "); nothing recorded");
+        return Variant();
+    }
+    if (!IsStorableDateTime(time)) {
+        Log("UpdateStatus1: job " + jobText + ": the time is not a date-time of the years 1 to 9999; nothing recorded");
         return Variant();
     }
     if (messages.size() > kMaxTextBytes) messages.resize(kMaxTextBytes);

@@ -38,6 +38,9 @@ public:
 
     const std::string& LastError() const { return fLastError; }
 
+protected:
+    plat::Variant DoInvoke(const std::string& name, plat::TInvokeKind kind, plat::TVarArgs args) override;
+
 private:
     plat::Variant InsertConTable(plat::TAutoArgs& a);
     plat::Variant LoadTable(plat::TAutoArgs& a);

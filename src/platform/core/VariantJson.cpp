@@ -50,6 +50,10 @@ unsigned DaysInMonth(long long y, unsigned m) {
 
 std::string DateTimeToIsoText(TDateTime value, char separator, bool withMilliseconds) {
     if (!std::isfinite(value)) throw EConvertError("A date-time that is not a finite number cannot be written as a date");
+    // Only years 1 to 9999 have this text form (and the reader accepts no other); refusing here also
+    // keeps the conversion to a whole number of days defined.
+    if (value < -693593 || value >= 2958466)
+        throw EConvertError("A date-time outside the years 1 to 9999 cannot be written as a date");
     // The whole part counts days; the fraction is the time of day, also for dates before 1899-12-30.
     double whole = std::trunc(value);
     long long ms = std::llround(std::fabs(value - whole) * kMsPerDay);

@@ -114,6 +114,9 @@ Variant TRpcConnection::Invoke(const std::string& name, TInvokeKind kind, TVarAr
             case TRpcFrameType::Result: {
                 TRpcLimits limits;
                 limits.MaxFrame = fOptions.MaxAnswer;
+                // The server's answers are trusted further than clients' calls: a large provider
+                // answer is legitimate.
+                limits.MaxDecodedBytes = 4ull * fOptions.MaxAnswer;
                 TRpcResult r = RpcDecodeResult(frame->Payload, limits);
                 if (r.CallId != call.CallId) Broken("an answer to another call arrived");
                 for (auto& [index, value] : r.Written) {

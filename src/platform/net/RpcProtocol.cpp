@@ -76,8 +76,41 @@ void SetElement(Variant& array, const std::vector<TVarArrayBound>& bounds, size_
     *target = std::move(value);
 }
 
+// Memory taken so far by the values of one frame.
+struct TDecodeCost {
+    const TRpcLimits& Limits;
+    uint64_t Bytes = 0;
+    uint64_t Charged = 0;  // part of Bytes already charged to Limits.Charge
+
+    void Add(uint64_t bytes) {
+        Bytes += bytes;
+        if (Bytes > Limits.MaxDecodedBytes)
+            Malformed("the values would take more than " + std::to_string(Limits.MaxDecodedBytes >> 20) +
+                      " MiB of memory");
+        // Charged in steps, so the shared counter is not touched for every value.
+        if (Limits.Charge && Bytes - Charged >= 256 * 1024) Flush();
+    }
+    void Flush() {
+        if (Limits.Charge && Bytes > Charged) {
+            Limits.Charge->Add(Bytes - Charged);
+            Charged = Bytes;
+        }
+    }
+};
+
+Variant ReadValue(std::string_view& in, TDecodeCost& cost, int depth);
+
 Variant ReadValue(std::string_view& in, const TRpcLimits& limits, int depth) {
+    TDecodeCost cost{limits};
+    Variant v = ReadValue(in, cost, depth);
+    cost.Flush();
+    return v;
+}
+
+Variant ReadValue(std::string_view& in, TDecodeCost& cost, int depth) {
+    const TRpcLimits& limits = cost.Limits;
     const uint16_t type = RpcGetU16(in);
+    cost.Add(kRpcValueCost);
     if (type & varArray) {
         if (depth >= limits.MaxDepth) Malformed("arrays nested deeper than " + std::to_string(limits.MaxDepth));
         const uint16_t elementType = type & varTypeMask;
@@ -100,12 +133,14 @@ Variant ReadValue(std::string_view& in, const TRpcLimits& limits, int depth) {
             // follow, so refuse before allocating anything.
             if (total > in.size() / 2) Malformed("array of " + std::to_string(total) + " elements exceeds the frame");
         }
+        // The elements are allocated at once: count their memory before.
+        cost.Add(total * kRpcValueCost + sizeof(TVarArrayData) + dims * sizeof(TVarArrayBound));
         if (elementType == varEmpty || elementType == varNull) Malformed("array of element type " + std::to_string(elementType));
         // A typed array may refuse an element the sender put in; that is the sender's fault.
         try {
             Variant array = VarArrayCreate(bounds, static_cast<TVarType>(elementType));
             for (uint64_t pos = 0; pos < total; ++pos)
-                SetElement(array, bounds, static_cast<size_t>(pos), ReadValue(in, limits, depth + 1));
+                SetElement(array, bounds, static_cast<size_t>(pos), ReadValue(in, cost, depth + 1));
             return array;
         } catch (const EVariantError& e) {
             Malformed(std::string("array: ") + e.what());
@@ -124,8 +159,12 @@ Variant ReadValue(std::string_view& in, const TRpcLimits& limits, int depth) {
             if (b > 1) Malformed("Boolean value " + std::to_string(b));
             return Variant(b == 1);
         }
-        case varString: return Variant::Narrow(RpcGetText(in, UINT32_MAX));
-        case varOleStr: return Variant::Wide(RpcGetText(in, UINT32_MAX));
+        case varString:
+        case varOleStr: {
+            std::string text = RpcGetText(in, UINT32_MAX);
+            if (text.size() > 15) cost.Add(text.size() + 1);  // beyond the string's own buffer
+            return type == varString ? Variant::Narrow(std::move(text)) : Variant::Wide(std::move(text));
+        }
         default: Malformed("unknown value type " + std::to_string(type));
     }
 }
@@ -330,6 +369,33 @@ void RpcWriteValue(std::string& out, const Variant& value) {
 
 Variant RpcReadValue(std::string_view& in, const TRpcLimits& limits) { return ReadValue(in, limits, 0); }
 
+// ---- Memory budget ----
+
+bool TRpcMemoryBudget::TryCharge(uint64_t bytes) {
+    uint64_t used = fUsed.load();
+    do {
+        if (used + bytes > fMax) return false;
+    } while (!fUsed.compare_exchange_weak(used, used + bytes));
+    return true;
+}
+
+bool TRpcCharge::TryAdd(uint64_t bytes) {
+    if (fBudget && !fBudget->TryCharge(bytes)) return false;
+    fBytes += bytes;
+    return true;
+}
+
+void TRpcCharge::Add(uint64_t bytes) {
+    if (!TryAdd(bytes))
+        throw ERpcBusy("the server is busy: the calls in progress hold all the memory it gives to calls (" +
+                       std::to_string(fBudget->Max() >> 20) + " MiB); try again later");
+}
+
+void TRpcCharge::Reset() {
+    if (fBudget && fBytes) fBudget->Release(fBytes);
+    fBytes = 0;
+}
+
 // ---- Frames ----
 
 std::string RpcEncodeFrame(TRpcFrameType type, std::string_view payload) {
@@ -366,12 +432,15 @@ TRpcCall RpcDecodeCall(std::string_view in, const TRpcLimits& limits) {
     if (call.Member.empty()) Malformed("empty member name");
     const uint16_t argc = RpcGetU16(in);
     if (argc > limits.MaxArgs) Malformed(std::to_string(argc) + " arguments exceed the limit of " + std::to_string(limits.MaxArgs));
+    TDecodeCost cost{limits};  // one bound for all the arguments of the frame
+    call.Args.reserve(argc);
     for (uint16_t i = 0; i < argc; ++i) {
         const uint8_t flags = RpcGetU8(in);
         if (flags > 1) Malformed("unknown argument flags");
         call.ByRef.push_back(flags == 1);
-        call.Args.push_back(RpcReadValue(in, limits));
+        call.Args.push_back(ReadValue(in, cost, 0));
     }
+    cost.Flush();
     if (!in.empty()) Malformed("bytes after the last argument");
     return call;
 }
@@ -391,12 +460,14 @@ std::string RpcEncodeResult(const TRpcResult& result) {
 TRpcResult RpcDecodeResult(std::string_view in, const TRpcLimits& limits) {
     TRpcResult r;
     r.CallId = RpcGetU32(in);
-    r.Result = RpcReadValue(in, limits);
+    TDecodeCost cost{limits};
+    r.Result = ReadValue(in, cost, 0);
     const uint16_t count = RpcGetU16(in);
     for (uint16_t i = 0; i < count; ++i) {
         const uint16_t index = RpcGetU16(in);
-        r.Written.emplace_back(index, RpcReadValue(in, limits));
+        r.Written.emplace_back(index, ReadValue(in, cost, 0));
     }
+    cost.Flush();
     if (!in.empty()) Malformed("bytes after the result");
     return r;
 }

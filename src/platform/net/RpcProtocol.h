@@ -7,6 +7,7 @@
 // payload. All integers are big-endian; doubles travel as their IEEE-754 bits, big-endian.
 // docs/server.md describes every frame; this header is the reference for the byte layout.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,43 @@ enum class TRpcFrameType : uint8_t {
     Fatal = 0x1F,      // either side: message text; the connection closes after it
 };
 
+// The peer asked for more memory than the process may give to calls in progress now; the
+// request can be repeated later.
+PLAT_DECLARE_EXCEPTION(ERpcBusy, ERpcProtocolError)
+
+// Memory shared by every call in progress of a process (the daemon's). A call charges what its
+// frame and its decoded values take and gives it back when it is answered.
+class TRpcMemoryBudget {
+public:
+    explicit TRpcMemoryBudget(uint64_t maxBytes) : fMax(maxBytes) {}
+    bool TryCharge(uint64_t bytes);
+    void Release(uint64_t bytes) { fUsed.fetch_sub(bytes); }
+    uint64_t Used() const { return fUsed.load(); }
+    uint64_t Max() const { return fMax; }
+
+private:
+    const uint64_t fMax;
+    std::atomic<uint64_t> fUsed{0};
+};
+
+// What one call holds of a budget; released when it goes. Add raises ERpcBusy when the budget
+// cannot give that much more.
+class TRpcCharge {
+public:
+    explicit TRpcCharge(TRpcMemoryBudget* budget = nullptr) : fBudget(budget) {}
+    ~TRpcCharge() { Reset(); }
+    TRpcCharge(const TRpcCharge&) = delete;
+    TRpcCharge& operator=(const TRpcCharge&) = delete;
+    void Add(uint64_t bytes);
+    bool TryAdd(uint64_t bytes);
+    void Reset();
+    uint64_t Bytes() const { return fBytes; }
+
+private:
+    TRpcMemoryBudget* fBudget;
+    uint64_t fBytes = 0;
+};
+
 // Limits every decoder enforces. The defaults suit the server reading clients' frames.
 struct TRpcLimits {
     uint32_t MaxFrame = 16u * 1024 * 1024;  // payload bytes of one frame
@@ -43,7 +81,15 @@ struct TRpcLimits {
     int MaxDims = 8;                        // dimensions of one array
     uint16_t MaxArgs = 64;                  // arguments of one call
     uint32_t MaxNameLength = 256;           // member and server names
+    // Memory the decoded values of one frame may take. A value costs far more in memory than on
+    // the wire (an empty element: 2 bytes there, a whole Variant here), so bytes alone do not
+    // bound it.
+    uint64_t MaxDecodedBytes = 64u * 1024 * 1024;
+    TRpcCharge* Charge = nullptr;           // when set, decoded values are charged to it as well
 };
+
+// The memory one decoded value takes, as the limits count it.
+constexpr uint64_t kRpcValueCost = sizeof(Variant);
 
 // ---- Values ------------------------------------------------------------------------------
 

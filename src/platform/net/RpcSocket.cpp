@@ -212,7 +212,8 @@ bool TRpcSocket::ReadExact(char* buffer, size_t n, int64_t deadline, bool idle, 
     return true;
 }
 
-std::optional<TRpcFrame> TRpcSocket::ReadFrame(uint32_t maxPayload, int idleTimeoutMs, int readTimeoutMs) {
+std::optional<TRpcFrame> TRpcSocket::ReadFrame(uint32_t maxPayload, int idleTimeoutMs, int readTimeoutMs,
+                                               TRpcCharge* charge) {
     char head[4];
     // The first byte waits as long as the idle time-out allows; the rest of the frame must
     // arrive within the read time-out, so a trickling peer cannot hold the thread.
@@ -227,6 +228,12 @@ std::optional<TRpcFrame> TRpcSocket::ReadFrame(uint32_t maxPayload, int idleTime
         throw ERpcFrameTooLarge("frame of " + std::to_string(length - 1) + " bytes exceeds the limit of " +
                                     std::to_string(maxPayload) + " bytes",
                                 length - 1);
+    if (charge) {
+        while (!charge->TryAdd(length - 1)) {
+            if (deadline >= 0 && NowMs() >= deadline) charge->Add(length - 1);  // raises ERpcBusy
+            ::usleep(5000);
+        }
+    }
     char type;
     ReadExact(&type, 1, deadline, false, false);
     TRpcFrame frame;

@@ -56,7 +56,10 @@ public:
     // idleTimeoutMs bounds the wait for the frame's first byte, readTimeoutMs the time from the
     // first byte to the last (-1: no limit). Raises ERpcTimeout, ERpcFrameTooLarge,
     // ERpcProtocolError (truncated or empty frame) or EOSError.
-    std::optional<TRpcFrame> ReadFrame(uint32_t maxPayload, int idleTimeoutMs, int readTimeoutMs);
+    // With `charge`, the payload's bytes are charged to it before they are allocated; while its
+    // budget cannot give them, the read waits (within the read time-out, then ERpcBusy).
+    std::optional<TRpcFrame> ReadFrame(uint32_t maxPayload, int idleTimeoutMs, int readTimeoutMs,
+                                       TRpcCharge* charge = nullptr);
     // Writes every byte or raises (ERpcTimeout, EOSError). Never raises SIGPIPE.
     void WriteAll(std::string_view data, int timeoutMs);
     void WriteFrame(TRpcFrameType type, std::string_view payload, int timeoutMs) {
