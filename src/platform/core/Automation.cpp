@@ -1,5 +1,6 @@
 #include "platform/core/Automation.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +44,58 @@ std::string ObjectLabel(const std::string& className) {
 
 TAutoObject::~TAutoObject() = default;
 
+namespace {
+
+std::atomic<bool> gObserving{false};
+std::mutex gObserverLock;
+TInvokeObserver gObserver;
+thread_local int tInvokeDepth = 0;
+
+struct TDepth {
+    TDepth() { ++tInvokeDepth; }
+    ~TDepth() { --tInvokeDepth; }
+};
+
+}  // namespace
+
+TInvokeObserver SetInvokeObserver(TInvokeObserver observer) {
+    std::lock_guard<std::mutex> g(gObserverLock);
+    TInvokeObserver previous = std::move(gObserver);
+    gObserver = std::move(observer);
+    gObserving.store(static_cast<bool>(gObserver));
+    return previous;
+}
+
 Variant TAutoObject::Invoke(const std::string& name, TInvokeKind kind, TVarArgs args) {
+    if (tInvokeDepth > 0 || !gObserving.load(std::memory_order_relaxed)) {
+        TDepth depth;
+        return InvokeChecked(name, kind, args);
+    }
+    TInvokeObserver observer;
+    {
+        std::lock_guard<std::mutex> g(gObserverLock);
+        observer = gObserver;
+    }
+    TInvokeRecord record;
+    record.Object = this;
+    record.Name = name;
+    record.Kind = kind;
+    for (auto& a : args) record.Args.push_back(a.Value());
+    try {
+        TDepth depth;
+        record.Result = InvokeChecked(name, kind, args);
+    } catch (const std::exception& e) {
+        record.Failed = true;
+        record.Error = e.what();
+        if (observer) observer(record);
+        throw;
+    }
+    for (auto& a : args) record.ArgsAfter.push_back(a.Value());
+    if (observer) observer(record);
+    return record.Result;
+}
+
+Variant TAutoObject::InvokeChecked(const std::string& name, TInvokeKind kind, TVarArgs args) {
     try {
         return DoInvoke(name, kind, args);
     } catch (EOleException& e) {

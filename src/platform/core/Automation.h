@@ -98,6 +98,9 @@ public:
     void Put(const std::string& name, const Variant& value);
 
 protected:
+    // Invoke without telling the observer.
+    Variant InvokeChecked(const std::string& name, TInvokeKind kind, TVarArgs args);
+
     // Answer one call. Raise anything on failure; Invoke turns it into EOleException.
     virtual Variant DoInvoke(const std::string& name, TInvokeKind kind, TVarArgs args) = 0;
 
@@ -107,6 +110,26 @@ protected:
 private:
     std::string fClassName;
 };
+
+// ---- Observing late-bound calls ------------------------------------------------------------
+// A host that keeps a transcript of what a module asks of the objects around it (its own
+// application object, the application server, objects created by class name) observes calls
+// here. Only the outermost call of a thread is reported: what an object calls while it answers
+// belongs to that object, not to its caller.
+struct TInvokeRecord {
+    TAutoObject* Object = nullptr;
+    std::string Name;
+    TInvokeKind Kind = TInvokeKind::Method;
+    std::vector<Variant> Args;       // the argument values as passed
+    std::vector<Variant> ArgsAfter;  // after the call (by-reference arguments written); empty on failure
+    Variant Result;
+    bool Failed = false;
+    std::string Error;               // the failure's message
+};
+using TInvokeObserver = std::function<void(const TInvokeRecord& record)>;
+// Installs the observer (an empty function removes it); answers the previous one. The observer
+// runs on the calling thread after the call, also when it failed (then the error passes on).
+TInvokeObserver SetInvokeObserver(TInvokeObserver observer);
 
 // The arguments as a handler of a TDispatchObject sees them.
 class TAutoArgs {
