@@ -1,6 +1,9 @@
 #include "client/callwebservice/CallWebService.h"
+#include "client/callwebservice/XmlText.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <iconv.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -8,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -23,28 +27,13 @@ int Fail(int code, const std::string& reason) {
     return code;
 }
 
-std::string Escape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string Envelope(const std::string& operation, const std::string& request) {
     const size_t dot = operation.rfind('.');
     const std::string method = dot == std::string::npos ? operation : operation.substr(dot + 1);
-    const std::string ns = dot == std::string::npos ? "" : " xmlns=\"urn:" + Escape(operation.substr(0, dot)) + "\"";
+    const std::string ns = dot == std::string::npos ? "" : " xmlns=\"urn:" + xqxml::Escape(operation.substr(0, dot)) + "\"";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><" +
-           method + ns + "><request>" + Escape(request) + "</request></" + method + "></soap:Body></soap:Envelope>";
+           method + ns + "><request>" + xqxml::Escape(request) + "</request></" + method + "></soap:Body></soap:Envelope>";
 }
 
 size_t Collect(char* data, size_t size, size_t count, void* user) {
@@ -103,6 +92,20 @@ std::string TextOf(xmlNodePtr n) {
     return s;
 }
 
+// The content of the return value: its text, or, when the service answers with elements rather
+// than escaped text, those elements as XML text (their namespace declarations kept).
+std::string InnerXml(xmlDocPtr doc, xmlNodePtr value) {
+    if (!FirstElement(value)) return TextOf(value);
+    std::string xml;
+    xmlBufferPtr buffer = xmlBufferCreate();
+    for (xmlNodePtr c = value->children; c; c = c->next) {
+        xmlBufferEmpty(buffer);
+        if (xmlNodeDump(buffer, doc, c, 0, 0) >= 0) xml.append(reinterpret_cast<const char*>(xmlBufferContent(buffer)));
+    }
+    xmlBufferFree(buffer);
+    return xml;
+}
+
 // The return value of a SOAP answer. False with a reason for a fault; `isSoap` false when the
 // answer is no SOAP envelope.
 bool ReadAnswer(const std::string& body, std::string& answer, std::string& reason, bool& isSoap) {
@@ -127,7 +130,7 @@ bool ReadAnswer(const std::string& body, std::string& answer, std::string& reaso
         for (xmlNodePtr c = response->children; c; c = c->next)
             if (IsNamed(c, "faultstring")) reason = TextOf(c);
     } else if (xmlNodePtr value = FirstElement(response)) {
-        answer = TextOf(value);
+        answer = InnerXml(doc, value);
     } else {
         answer = response ? TextOf(response) : "";
     }
@@ -186,10 +189,17 @@ extern "C" CALLWEBSERVICE_API int CallWebServiceFx(const char* address, const ch
         if (status >= 400) return Fail(4, "HTTP status " + std::to_string(status));
         if (!isSoap && !ToUtf8(body, charset, answer)) return Fail(6, "Cannot read the answer's charset " + charset);
 
-        FILE* out = std::fopen(file.c_str(), "wb");
-        if (!out) return Fail(7, "Cannot write " + file + ": " + std::to_string(errno));
-        const bool written = std::fwrite(answer.data(), 1, answer.size(), out) == answer.size();
-        if (std::fclose(out) != 0 || !written) return Fail(7, "Cannot write " + file);
+        // The caller names a file in a shared folder: never write through a link planted there.
+        const int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out < 0) return Fail(7, "Cannot write " + file + ": " + std::strerror(errno));
+        size_t done = 0;
+        while (done < answer.size()) {
+            const ssize_t n = write(out, answer.data() + done, answer.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        if (close(out) != 0 || done != answer.size()) return Fail(7, "Cannot write " + file);
         return 0;
     } catch (const std::exception& e) {
         return Fail(8, e.what());

@@ -1,4 +1,5 @@
 #include "client/durozodevu/DURozoDevu.h"
+#include "client/callwebservice/XmlText.h"
 
 #include <curl/curl.h>
 #include <dirent.h>
@@ -516,20 +517,6 @@ int Unpack(const std::string& zipFile, const std::string& folder, std::string& r
     return ok ? 1 : 0;
 }
 
-std::string XmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 // The archive's entries through `line`; -1 when it cannot be read or the text does not fit.
 template <typename Line>
 int ListArchive(const char* zipFile, char* buffer, int size, const std::string& head, const std::string& tail,
@@ -659,7 +646,7 @@ DUROZODEVU_API int UnZipFilesList(const char* zipFile, char* buffer, int size) {
 DUROZODEVU_API int UnZipFilesXML(const char* zipFile, char* buffer, int size) {
     try {
         return ListArchive(zipFile, buffer, size, "<Files>", "</Files>", [](const zip_stat_t& st) {
-            return "<File Name=\"" + XmlEscape(st.name) + "\" Size=\"" + std::to_string(st.size) + "\" Modify=\"" +
+            return "<File Name=\"" + xqxml::Escape(st.name) + "\" Size=\"" + std::to_string(st.size) + "\" Modify=\"" +
                    FormatLocal(st.mtime, "%Y%m%d%H%M%S") + "\"/>";
         });
     } catch (...) {
