@@ -30,18 +30,24 @@ inline constexpr const char* XMLDocTypeSC = "<!DOCTYPE SC[<!ENTITY stdd \"&amp;s
 
 // Calls the operation through the library and answers the response text ("" when the library or
 // its entry point is missing). The response travels through the temporary file
-// "~Velin_<yyyymmddhhnnsszzz>.tmp", deleted afterwards. A failure reported by the library raises
-// EWebServiceError. With "T" as the host's last command-line parameter a message pauses the call
-// after loading the library (to attach a debugger to it).
+// "~Velin_<yyyymmddhhnnsszzz>.tmp", created new and private (mode 0600, never through a link)
+// before the call and deleted afterwards, also when the call fails. A failure reported by the
+// library raises EWebServiceError. With "T" as the host's last command-line parameter an
+// interactive run pauses after loading the library (to attach a debugger to it); runs without
+// windows (scripted, batch) never stop there.
 std::string CallWebService(const std::string& address, const std::string& operation, const std::string& request);
 // The temporary response file name for this moment: the temporary folder + "~Velin_" + 17 digits
 // + ".tmp".
 std::string WebServiceResultFileName();
+// True when a real presentation shows the windows, so a user is there to answer; false for the
+// headless presentation of scripted and batch runs.
+bool IsInteractiveRun();
 
 // Gives the text a declaration naming GB2312 and the document type line declaring the entity
-// "stdd" when they are missing. Positions are found in the lower-cased head (first 100
-// characters, CR LF pairs removed, trimmed) and applied to the text itself, so they fit only when
-// the text begins directly with its declaration.
+// "stdd" when they are missing. They are looked for in the lower-cased head (first 100
+// characters, CR LF pairs removed, trimmed); the insertions go where the declaration stands in the
+// text itself, also when the text begins with blanks or line breaks. A declaration whose "?>" lies
+// beyond the head is left alone.
 std::string FixXMLHeader(const std::string& text);
 // A new document parsed from FixXMLHeader(text); a parse error leaves it without a root element.
 plat::TXmlDocument LoadXMLText(const std::string& text);

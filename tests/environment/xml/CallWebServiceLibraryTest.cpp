@@ -11,6 +11,7 @@
 
 #include "environment/LibXml.h"
 #include "environment/fixtures/Installation.h"
+#include "platform/system/Library.h"
 
 using namespace plat;
 using namespace qm;
@@ -122,6 +123,30 @@ TEST_F(RealWebService, FaultsAndRefusedConnectionsRaise) {
     }
     EXPECT_THROW(CallWebService(url, "op", "<Request/>"), EWebServiceError);
     EXPECT_TRUE(std::filesystem::is_empty(fRoot / "tmp"));
+}
+
+TEST_F(RealWebService, AnElementAnswerComesAsItsXmlText) {
+    OneShotServer server(HttpReply(
+        200, SoapBody("<getAllUserResponse><return><Response><Status code=\"0\"/><Records><Record>"
+                      "<Field name=\"Name\" value=\"王建国 &amp; Co\"/></Record></Records></Response></return>"
+                      "</getAllUserResponse>")));
+    EXPECT_EQ(CallWebService(server.Url(), "PORTAL.getAllUser", "<Request/>"),
+              "<Response><Status code=\"0\"/><Records><Record><Field name=\"Name\" value=\"王建国 &amp; "
+              "Co\"/></Record></Records></Response>");
+}
+
+TEST_F(RealWebService, NeverWritesThroughALinkAtTheResultName) {
+    HMODULE library = LoadLibrary(std::string(XQ_STAGE_DIR) + "/ext/CallWebService.so");
+    ASSERT_NE(library, nullptr);
+    auto call = reinterpret_cast<TCallWebServiceFx>(GetProcAddress(library, "CallWebServiceFx"));
+    ASSERT_NE(call, nullptr);
+    const std::filesystem::path target = fRoot / "victim.txt", planted = fRoot / "tmp" / "~Velin_planted.tmp";
+    envtest::WriteFile(target, "keep");
+    std::filesystem::create_symlink(target, planted);
+    OneShotServer server(HttpReply(200, SoapBody("<r><return>answer</return></r>")));
+    EXPECT_NE(call(server.Url().c_str(), "op", "<Request/>", planted.c_str()), 0);
+    EXPECT_EQ(envtest::ReadFile(target), "keep");
+    FreeLibrary(library);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "environment/LibXml.h"
 #include "environment/fixtures/Installation.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/WidgetSet.h"
+#include "platform/headless/HeadlessWidgetSet.h"
 #include "platform/system/SysInfo.h"
 
 using namespace plat;
@@ -40,9 +42,15 @@ TEST(FixXMLHeader, AddsWhatIsMissing) {
          Decl + DocType + "<R>" + longBody + "<!DOCTYPE R[]></R>"},
         {"characters count, not bytes", "<?xml version=\"1.0\"?><R>费用</R>",
          "<?xml version=\"1.0\" encoding=\"GB2312\"?>" + DocType + "<R>费用</R>"},
-        // Positions come from the trimmed head: two leading characters shift them in the text.
+        // What is found in the trimmed head goes where it stands in the text.
         {"leading line break", "\r\n<?xml version=\"1.0\"?><R/>",
-         "\r\n<?xml version=\"1. encoding=\"GB2312\"0\"" + DocType + "?><R/>"},
+         "\r\n<?xml version=\"1.0\" encoding=\"GB2312\"?>" + DocType + "<R/>"},
+        {"leading blanks and a line break", " \t\r\n <?xml version=\"1.0\" encoding=\"UTF-8\"?><R/>",
+         " \t\r\n <?xml version=\"1.0\" encoding=\"UTF-8\"?>" + DocType + "<R/>"},
+        {"line break inside the declaration", "<?xml version=\"1.0\"\r\n?>\r\n<R/>",
+         "<?xml version=\"1.0\"\r\n encoding=\"GB2312\"?>" + DocType + "\r\n<R/>"},
+        {"declaration longer than the head", "<?xml version=\"1.0\" " + std::string(100, ' ') + "?><R/>",
+         "<?xml version=\"1.0\" " + std::string(100, ' ') + "?><R/>"},
     };
     for (const HeaderCase& c : cases) EXPECT_EQ(FixXMLHeader(c.text), c.want) << c.name;
 }
@@ -146,7 +154,9 @@ TEST_F(WebService, LibraryFailureRaisesItsReasonAndLeavesNoFile) {
         EXPECT_STREQ(e.what(), "service unreachable");
     }
     EXPECT_TRUE(TempFolderEmpty());
-    EXPECT_THROW(CallWebService("http://portal/ws", "empty", "<Request/>"), EInOutError);  // no response file
+    // A library that answers success without writing leaves the (new, empty) file: the answer is "".
+    EXPECT_EQ(CallWebService("http://portal/ws", "empty", "<Request/>"), "");
+    EXPECT_TRUE(TempFolderEmpty());
 }
 
 TEST_F(WebService, MissingLibraryOrEntryPointGivesAnEmptyResponse) {
@@ -156,9 +166,25 @@ TEST_F(WebService, MissingLibraryOrEntryPointGivesAnEmptyResponse) {
     EXPECT_TRUE(TempFolderEmpty());
 }
 
-TEST_F(WebService, TraceParameterPausesAfterLoading) {
+// A presentation with real windows, as far as the pause can tell.
+class WindowedWidgetSet : public THeadlessWidgetSet {
+public:
+    std::string Name() const override { return "windows"; }
+};
+
+TEST_F(WebService, TraceParameterPausesInteractiveRunsOnly) {
     const std::string pause = "跟踪测试中断!可在此时设置Dll之Modules。点\"OK\"继续。";
     Library("WebServiceEcho.so");
+    SetCommandLineParams({"host", "x", "t"});
+    EXPECT_FALSE(IsInteractiveRun());
+    EXPECT_NE(CallWebService("http://portal/ws", "op", "<Request/>"), "");
+    EXPECT_TRUE(DialogTranscript().empty());  // scripted and batch runs go on
+
+    struct Windowed {
+        std::unique_ptr<TWidgetSet> previous = SetWidgetSet(std::make_unique<WindowedWidgetSet>());
+        ~Windowed() { SetWidgetSet(std::move(previous)); }
+    } windowed;
+    EXPECT_TRUE(IsInteractiveRun());
     SetCommandLineParams({"host", "t", "x"});  // only the last parameter counts
     CallWebService("http://portal/ws", "op", "<Request/>");
     EXPECT_TRUE(DialogTranscript().empty());
@@ -170,7 +196,7 @@ TEST_F(WebService, TraceParameterPausesAfterLoading) {
     ClearDialogTranscript();
     SetCommandLineParams({"host", "T"});
     EXPECT_EQ(CallWebService("http://portal/ws", "op", "<Request/>"), "");
-    ASSERT_EQ(DialogTranscript().size(), 1u);
+    EXPECT_EQ(DialogTranscript().size(), 1u);
 }
 
 }  // namespace
