@@ -9,6 +9,8 @@ namespace qm {
 class TfrmXQTStandIn : public TfrmBaseGene {
     PLAT_CLASS(TfrmXQTStandIn)
     explicit TfrmXQTStandIn(plat::TComponent* owner) : TfrmBaseGene(owner) {}
+    // Connects to the report server object, as every report form does.
+    void PrepareConnection(plat::TSocketConnection* Connection) override;
 };
 
 }  // namespace qm

@@ -164,6 +164,10 @@ void TfrmBaseGene::FormCreate(TObject* Sender) {
     SystemPageArranged = false;
     FocusedControl = this;
     Interactive = true;
+    if (ClientDataSet1 && ClientDataSet1->IndexDefs()->Count() == 0) {
+        ClientDataSet1->IndexDefs()->Add("Index1", "NCONDITION;CREATOR;PROGRAMME");
+        ClientDataSet1->SetIndexName("Index1");
+    }
     PrepareDataSets();
     DateRules = std::make_unique<TStringList>();
     for (int i = 0; i < ComponentCount(); ++i)
@@ -214,6 +218,13 @@ bool TfrmBaseGene::ModuleIsLibrary() const { return IsLibraryModule(ModulePath);
 
 bool TfrmBaseGene::InitializeForm(const Variant& Params) {
     if (!CompanyID.empty()) return false;
+    // Close requests are posted once initialisation is over: a message dialog shown meanwhile
+    // runs posted messages, and a close handled inside this call would free the form under it.
+    bool closeRequested = false;
+    auto finish = [&](bool result) {
+        if (closeRequested) PostMessage(Handle(), WM_CLOSE, 0, 0);
+        return result;
+    };
     try {
         PageEndControls.clear();
         SysInfo = std::make_unique<TStringList>();
@@ -237,7 +248,7 @@ bool TfrmBaseGene::InitializeForm(const Variant& Params) {
             HostParam4 = Params[4];
         } else {
             ShowCodedMessage("E;000038");
-            PostMessage(Handle(), WM_CLOSE, 0, 0);
+            closeRequested = true;
         }
         Hide();
         try {
@@ -246,13 +257,16 @@ bool TfrmBaseGene::InitializeForm(const Variant& Params) {
             if (high >= 2) DbName = Params[2].AsString();
         } catch (const std::exception&) {
         }
+        // Codes raised from here on stop the connection (ConfigureConnection); the parameter
+        // array's own report does not, so a short array still connects.
+        fCodesBeforePrepare = MessageCodes.size();
         PrepareForm();
 
         const std::string formCode = Name().size() > 3 ? Name().substr(3, 3) : std::string();
         if (!SameText(formCode, ProgramID.substr(0, 3))) {
             ShowCodedMessage("E;000036");
-            PostMessage(Handle(), WM_CLOSE, 0, 0);
-            return true;
+            closeRequested = true;
+            return finish(true);
         }
         MainMidas->Close();
         bool connected = false;
@@ -262,13 +276,13 @@ bool TfrmBaseGene::InitializeForm(const Variant& Params) {
         }
         if (!connected) {
             ShowCodedMessage("E;000006");
-            PostMessage(Handle(), WM_CLOSE, 0, 0);
-            return false;
+            closeRequested = true;
+            return finish(false);
         }
-        return true;
+        return finish(true);
     } catch (const std::exception& e) {
         LogError(e.what());
-        return false;
+        return finish(false);
     }
 }
 
@@ -674,17 +688,11 @@ bool TfrmBaseGene::ConfigureConnection(TSocketConnection* Connection, TSimpleObj
     try {
         Connection->Close();
         TOrreryIniC ini;
-        if (!MessageCodes.empty()) {
-            const std::string codes = MessageCodes;
-            for (const std::string& code : SplitList(codes, ';')) {
-                const std::string c = Trim(code);
-                if (!c.empty() && c.find(';') == std::string::npos && c.size() > 1) {
-                }
-            }
-            // Raise the codes of this initialisation again (each "T;ID" pair of the log).
-            std::string rest = codes;
+        if (MessageCodes.size() > fCodesBeforePrepare) {
+            // Raise the codes of this initialisation again and leave the connection unconfigured.
+            std::string rest = MessageCodes.substr(fCodesBeforePrepare);
             while (!rest.empty()) {
-                std::string item = SplitFirst(rest, "; ");
+                const std::string item = SplitFirst(rest, "; ");
                 if (!Trim(item).empty()) ShowCodedMessage(item);
             }
             return false;

@@ -274,6 +274,7 @@ protected:
     void SetListViewStyle(int Index);
 
     plat::TNotifyEvent fOnDateFieldEnter, fOnDateFieldExit, fOnRequiredExit;
+    size_t fCodesBeforePrepare = 0;  // MessageCodes' length when PrepareForm began
 };
 
 // The class the controller creates: a TfrmBaseGene descendant (set when the module is loaded).
