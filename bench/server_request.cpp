@@ -2,14 +2,20 @@
 // concurrent clients, a raw SQLite insert of the same row (the floor every Request pays: one
 // durable transaction), and LoadTable plus reading the scheme provider with 10 000 schemes.
 // The daemon runs in this process on a port the system chooses; everything is loopback.
+// The BM_Ratio_* benchmarks measure a goal and its floor in the same run (interleaved or back to
+// back), so a shared disk's changing sync time shows in both; their counters are the figures.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/core/VariantJson.h"
 #include "platform/net/DBClient.h"
@@ -111,30 +117,167 @@ BENCHMARK(BM_RequestLoopback)->Unit(benchmark::kMicrosecond)->UseRealTime()->Thr
 
 // The floor: the same row inserted with plain SQLite, same journal and sync settings, one
 // transaction each, no validation, no encoding, no wire.
-void BM_RawSqliteInsert(benchmark::State& state) {
-    const std::string file = Server().dir + "/raw.db";
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                     "CREATE TABLE IF NOT EXISTS J (ID INTEGER PRIMARY KEY AUTOINCREMENT, JOBNO TEXT UNIQUE,"
-                     " PROGRAMID TEXT, USERID TEXT, REQUEST TEXT, STATUS TEXT, CREATED REAL)",
-                 nullptr, nullptr, nullptr);
-    const std::string json = VariantToJson(JobRequest());
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO J (PROGRAMID, USERID, REQUEST, STATUS, CREATED) VALUES ('XQTR37', 'U001', ?1, 'WAITING', 45356.5)",
-                       -1, &insert, nullptr);
-    for (auto _ : state) {
+struct TRawInsert {
+    explicit TRawInsert(const std::string& file) : json(VariantToJson(JobRequest())) {
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                         "CREATE TABLE IF NOT EXISTS J (ID INTEGER PRIMARY KEY AUTOINCREMENT, JOBNO TEXT UNIQUE,"
+                         " PROGRAMID TEXT, USERID TEXT, REQUEST TEXT, STATUS TEXT, CREATED REAL)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO J (PROGRAMID, USERID, REQUEST, STATUS, CREATED) VALUES ('XQTR37', 'U001', ?1,"
+                           " 'WAITING', 45356.5)",
+                           -1, &insert, nullptr);
+    }
+    ~TRawInsert() {
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    }
+    void Once() {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_bind_text(insert, 1, json.data(), static_cast<int>(json.size()), SQLITE_STATIC);
         sqlite3_step(insert);
         sqlite3_reset(insert);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
+    std::string json;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+};
+
+void BM_RawSqliteInsert(benchmark::State& state) {
+    TRawInsert raw(Server().dir + "/raw.db");
+    for (auto _ : state) raw.Once();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RawSqliteInsert)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+using TClock = std::chrono::steady_clock;
+
+double Micros(TClock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p / 100.0 * static_cast<double>(v.size())))];
+}
+
+// One client: its Request's median over loopback against the raw commit of the same row plus
+// one loopback round trip (a call that touches no store), the three interleaved call by call.
+void BM_Ratio_OneClientLatency(benchmark::State& state) {
+    TRawInsert raw(Server().dir + "/raw1.db");
+    auto server = Server().Remote();
+    const Variant request = JobRequest();
+    std::vector<double> rawUs, rttUs, requestUs;
+    for (auto _ : state) {
+        for (int i = 0; i < 300; ++i) {
+            auto t0 = TClock::now();
+            raw.Once();
+            auto t1 = TClock::now();
+            server->Call("SQLType", {});
+            auto t2 = TClock::now();
+            server->Call("Request", {request});
+            auto t3 = TClock::now();
+            rawUs.push_back(Micros(t1 - t0));
+            rttUs.push_back(Micros(t2 - t1));
+            requestUs.push_back(Micros(t3 - t2));
+        }
+    }
+    const double rawP50 = Percentile(rawUs, 50), rttP50 = Percentile(rttUs, 50), reqP50 = Percentile(requestUs, 50);
+    state.counters["raw_p50_us"] = rawP50;
+    state.counters["rtt_p50_us"] = rttP50;
+    state.counters["request_p50_us"] = reqP50;
+    state.counters["request_p99_us"] = Percentile(requestUs, 99);
+    state.counters["ratio_goal_1.3"] = reqP50 / (rawP50 + rttP50);
+}
+BENCHMARK(BM_Ratio_OneClientLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// N concurrent loopback clients sending Request, against the raw single-row commit rate of the
+// same row on the same disk, measured just before; with the latency percentiles of the calls.
+void ConcurrentRatio(benchmark::State& state, int clients) {
+    const auto window = std::chrono::seconds(3);
+    double rawRate = 0, clientRate = 0;
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        {
+            TRawInsert raw(Server().dir + "/raw" + std::to_string(clients) + ".db");
+            int n = 0;
+            const auto start = TClock::now();
+            while (TClock::now() - start < window) {
+                raw.Once();
+                ++n;
+            }
+            rawRate = n / std::chrono::duration<double>(TClock::now() - start).count();
+        }
+        std::vector<TAutoObjectPtr> connections;
+        for (int c = 0; c < clients; ++c) connections.push_back(Server().Remote());
+        std::atomic<bool> stop{false};
+        std::vector<std::vector<double>> perClient(static_cast<size_t>(clients));
+        std::vector<std::thread> threads;
+        const Variant request = JobRequest();
+        const auto start = TClock::now();
+        for (int c = 0; c < clients; ++c)
+            threads.emplace_back([&, c] {
+                while (!stop.load()) {
+                    const auto t0 = TClock::now();
+                    connections[static_cast<size_t>(c)]->Call("Request", {request});
+                    perClient[static_cast<size_t>(c)].push_back(Micros(TClock::now() - t0));
+                }
+            });
+        std::this_thread::sleep_for(window);
+        stop.store(true);
+        for (auto& t : threads) t.join();
+        const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
+        latencies.clear();
+        for (auto& v : perClient) latencies.insert(latencies.end(), v.begin(), v.end());
+        clientRate = static_cast<double>(latencies.size()) / seconds;
+    }
+    state.counters["raw_per_s"] = rawRate;
+    state.counters["clients_per_s"] = clientRate;
+    state.counters["ratio_goal_4"] = clientRate / rawRate;
+    state.counters["p50_us"] = Percentile(latencies, 50);
+    state.counters["p99_us"] = Percentile(latencies, 99);
+    state.counters["max_us"] = Percentile(latencies, 100);
+}
+void BM_Ratio_16Clients(benchmark::State& state) { ConcurrentRatio(state, 16); }
+BENCHMARK(BM_Ratio_16Clients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+void BM_Ratio_64Clients(benchmark::State& state) { ConcurrentRatio(state, 64); }
+BENCHMARK(BM_Ratio_64Clients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Reads do not wait for writes: LoadTable + the provider's 10 000 schemes in process while 16
+// loopback clients insert.
+void BM_LoadTableProvider10k_While16Write(benchmark::State& state) {
+    rcs::TdmReportCounter server(Server().context, false);
+    std::vector<TAutoObjectPtr> connections;
+    for (int c = 0; c < 16; ++c) connections.push_back(Server().Remote());
+    std::atomic<bool> stop{false};
+    std::atomic<long> writes{0};
+    std::vector<std::thread> writers;
+    const Variant request = JobRequest();
+    for (int c = 0; c < 16; ++c)
+        writers.emplace_back([&, c] {
+            while (!stop.load()) {
+                connections[static_cast<size_t>(c)]->Call("Request", {request});
+                ++writes;
+            }
+        });
+    std::vector<double> ms;
+    Variant key = VarArrayOf({Variant("U900"), Variant("XQTR37")});
+    for (auto _ : state) {
+        const auto t0 = TClock::now();
+        server.Call("LoadTable", {Ref(key)});
+        const Variant data = server.Call("ProviderRead", {Variant("pvdConSave")});
+        ms.push_back(Micros(TClock::now() - t0) / 1000);
+        if (data[1].ElementCount(1) != 10000) state.SkipWithError("the provider did not serve 10 000 schemes");
+    }
+    stop.store(true);
+    for (auto& t : writers) t.join();
+    state.counters["read_p50_ms"] = Percentile(ms, 50);
+    state.counters["read_max_ms"] = Percentile(ms, 100);
+    state.counters["writes_during"] = static_cast<double>(writes.load());
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_LoadTableProvider10k_While16Write)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void ReadSchemes(benchmark::State& state, TAutoObject& server) {
     Variant key = VarArrayOf({Variant("U900"), Variant("XQTR37")});

@@ -20,13 +20,20 @@ void OnSignal(int) {
     if (gStop) gStop->store(true);
 }
 
-int Usage(const char* message) {
-    if (message) std::fprintf(stderr, "reportcounter-server: %s\n", message);
-    std::fprintf(stderr,
-                 "usage: reportcounter-server --install DIR [--listen HOST:PORT] [--idle-timeout SEC] "
-                 "[--read-timeout SEC]\n"
-                 "  Serves the application server of the installation in DIR (its OrreryS.ini and Data/).\n"
-                 "  Default listen address: 127.0.0.1 and the ServerPort of OrreryS.ini.\n");
+constexpr const char* kVersion = "reportcounter-server 1.1 (protocol 1)";
+
+const char* const kUsage =
+    "usage: reportcounter-server --install DIR [--listen HOST:PORT] [--idle-timeout SEC] [--read-timeout SEC]\n"
+    "       reportcounter-server --help | --version\n"
+    "  Serves the application server of the installation in DIR (its OrreryS.ini, Data/ and Log/)\n"
+    "  until SIGINT or SIGTERM, and runs its jobs.\n"
+    "  Default listen address: 127.0.0.1 and the ServerPort of OrreryS.ini; --listen 127.0.0.1:0\n"
+    "  takes a free port. Prints \"reportcounter-server: listening on HOST:PORT\" when ready.\n"
+    "Exit status: 0 stopped by a signal, 1 it could not start, 2 a wrong command line.\n";
+
+int Usage(const std::string& message) {
+    std::fprintf(stderr, "reportcounter-server: %s\nTry \"reportcounter-server --help\" for the usage.\n",
+                 message.c_str());
     return 2;
 }
 
@@ -47,28 +54,34 @@ int main(int argc, char** argv) {
     int idle = 0, read = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                Usage((a + " needs a value").c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--install") install = value();
-        else if (a == "--listen") listen = value();
-        else if (a == "--idle-timeout") idle = ParseSeconds(value(), "--idle-timeout");
-        else if (a == "--read-timeout") read = ParseSeconds(value(), "--read-timeout");
-        else if (a == "--help" || a == "-h") {
-            Usage(nullptr);
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
             return 0;
         }
-        else return Usage(("unknown option " + a).c_str());
+        if (a == "--version") {
+            std::printf("%s\n", kVersion);
+            return 0;
+        }
+        const bool takesValue = a == "--install" || a == "--listen" || a == "--idle-timeout" || a == "--read-timeout";
+        if (!takesValue) return Usage("unknown option " + a);
+        if (i + 1 >= argc) return Usage(a + " needs a value");
+        const char* value = argv[++i];
+        if (a == "--install") install = value;
+        else if (a == "--listen") listen = value;
+        else if (a == "--idle-timeout") idle = ParseSeconds(value, "--idle-timeout");
+        else read = ParseSeconds(value, "--read-timeout");
     }
     if (install.empty()) return Usage("--install DIR is required");
 
     try {
-        rcs::TServerSettings settings = rcs::TServerSettings::FromInstallation(install);
-        if (!listen.empty()) RpcParseEndpoint(listen, settings.ListenHost, settings.Port);
+        rcs::TServerSettings settings = rcs::TServerSettings::FromInstallation(install, true);
+        if (!listen.empty()) {
+            try {
+                RpcParseEndpoint(listen, settings.ListenHost, settings.Port);
+            } catch (const EConvertError& e) {
+                return Usage(std::string("--listen: ") + e.what());
+            }
+        }
         if (idle) settings.IdleTimeoutSec = idle;
         if (read) settings.ReadTimeoutSec = read;
 

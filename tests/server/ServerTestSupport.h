@@ -154,6 +154,15 @@ public:
         fPid = -1;
     }
     bool Alive() const { return fPid > 0 && ::kill(fPid, 0) == 0; }
+    pid_t Pid() const { return fPid; }
+    // The most memory the daemon ever held (VmHWM), in KiB; -1 when unknown.
+    long PeakMemoryKiB() const {
+        std::ifstream status("/proc/" + std::to_string(fPid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        return -1;
+    }
 
     uint16_t Port() const { return fPort; }
     std::string Endpoint() const { return "127.0.0.1:" + std::to_string(fPort); }

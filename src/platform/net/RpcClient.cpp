@@ -1,6 +1,7 @@
 #include "platform/net/RpcClient.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -162,7 +163,12 @@ Variant TRemoteAutoObject::DoInvoke(const std::string& name, TInvokeKind kind, T
 
 std::string RpcReadSecretFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw EInOutError("cannot read the shared-secret file " + path, errno);
+    if (!in) {
+        const int error = errno;
+        throw EInOutError("cannot read the shared-secret file " + path + ": " +
+                              (error ? std::strerror(error) : "unknown reason"),
+                          error);
+    }
     std::stringstream ss;
     ss << in.rdbuf();
     std::string secret = ss.str();

@@ -110,7 +110,7 @@ Variant ReadValue(std::string_view& in, const TRpcLimits& limits, int depth) {
 Variant ReadValue(std::string_view& in, TDecodeCost& cost, int depth) {
     const TRpcLimits& limits = cost.Limits;
     const uint16_t type = RpcGetU16(in);
-    cost.Add(kRpcValueCost);
+    if (depth == 0) cost.Add(kRpcValueCost);  // an array's elements are counted with the array
     if (type & varArray) {
         if (depth >= limits.MaxDepth) Malformed("arrays nested deeper than " + std::to_string(limits.MaxDepth));
         const uint16_t elementType = type & varTypeMask;

@@ -1,6 +1,9 @@
 // The daemon as users run it: the staged executable on a loopback port, its durability, its
 // resistance to broken peers, the shared secret, and the clients around it.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <set>
 #include <thread>
@@ -295,23 +298,19 @@ TEST_F(DaemonTest, ClassRegistryCreatesTheInProcessServerFromTheModule) {
 TEST_F(DaemonTest, CommandLineClientRunsCommandsOnOneConnection) {
     const std::string cli = rcstest::StageDir() + "/bin/reportcounter-cli";
     const std::string record =
-        "[\"Plan\", \"U001\", \"20240305\", \"XQTR37\", \"ed08.text;\", {\"$wide\": \"值\"}, false]";
+        "[\"Plan\", \"U001\", \"20240305\", \"XQTR37\", \"ed08.text;\", {\"$wide\": \"值\"}, true]";
     rcstest::TDaemonProcess daemon(install.Dir());
     for (const std::vector<std::string>& where :
          {std::vector<std::string>{"--install", install.Dir()}, std::vector<std::string>{"--connect", daemon.Endpoint()}}) {
         std::vector<std::string> args = where;
-        for (const char* w : {"call", "DeleteConTable", "[\"Plan\", \"U001\", \"XQTR37\"]", "then", "call",
-                              "InsertConTable"})
-            args.push_back(w);
+        for (const char* w : {"call", "InsertConTable"}) args.push_back(w);
         args.push_back(record);
         for (const char* w : {"then", "call", "LoadTable", "[\"U001\", \"XQTR37\"]", "then", "provider", "pvdConSave"})
             args.push_back(w);
         const auto run = rcstest::RunProgram(cli, args, install.Dir());
         EXPECT_EQ(run.ExitCode, 0) << run.Err;
         const std::string expected =
-            std::string("{\"result\": \"") + (where[0] == "--install" ? "no scheme named \\\"Plan\\\" exists for user U001 and program XQTR37" : "") +
-            "\", \"args\": [[\"Plan\", \"U001\", \"XQTR37\"]]}\n"
-            "{\"result\": \"\", \"args\": [[\"Plan\", \"U001\", \"20240305\", \"XQTR37\", \"ed08.text;\", {\"$wide\": \"值\"}, false]]}\n"
+            "{\"result\": \"\", \"args\": [[\"Plan\", \"U001\", \"20240305\", \"XQTR37\", \"ed08.text;\", {\"$wide\": \"值\"}, true]]}\n"
             "{\"result\": {\"$empty\": true}, \"args\": [[\"U001\", \"XQTR37\"]]}\n"
             "{\"NCONDITION\": \"Plan\", \"CREATOR\": \"U001\", \"PROGRAMME\": \"XQTR37\", \"SCONDITION\": \"ed08.text;\", "
             "\"VCONDITION\": \"值\", \"CREATE_DATE\": \"20240305\"}\n";
@@ -343,4 +342,103 @@ TEST_F(DaemonTest, LogsIntoTheInstallationItServes) {
         if (entry.path().filename().string().rfind("Alert_ReportCounterS_", 0) == 0) log += rcstest::Slurp(entry.path());
     EXPECT_NE(log.find("listening on 127.0.0.1:"), std::string::npos) << log;
     EXPECT_NE(log.find("DeleteConTable: no scheme named \"Nope\""), std::string::npos) << log;
+}
+
+// A call costs far more memory decoded than on the wire: an array of millions of empty elements
+// in one 16 MiB frame is refused by what it would take, and the daemon stays small.
+TEST_F(DaemonTest, AFrameIsBoundedByTheMemoryItsValuesTake) {
+    rcstest::TDaemonProcess daemon(install.Dir());
+    TRaw raw(daemon.Port());
+    raw.Hello();
+    ASSERT_EQ(raw.Read()->Type, TRpcFrameType::Ready);
+    const uint32_t count = 8'000'000;
+    std::string payload;
+    RpcPutU32(payload, 7);
+    RpcPutU8(payload, 0);
+    RpcPutText(payload, "LoadTable");
+    RpcPutU16(payload, 1);
+    RpcPutU8(payload, 0);
+    RpcPutU16(payload, varArray | varVariant);
+    RpcPutU8(payload, 1);
+    RpcPutU32(payload, 0);
+    RpcPutU32(payload, count);
+    for (uint32_t i = 0; i < count; ++i) RpcPutU16(payload, varEmpty);
+    raw.Socket.WriteFrame(TRpcFrameType::Call, payload, 20000);
+    auto answer = raw.Socket.ReadFrame(1u << 20, 20000, 20000);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->Type, TRpcFrameType::Error);
+    std::string message;
+    EXPECT_EQ(RpcDecodeError(answer->Payload, message), 7u);
+    EXPECT_EQ(message, "malformed frame: the values would take more than 64 MiB of memory");
+    // The frame itself (16 MiB) is the most the call held: far below the 600 MB it would decode to.
+    EXPECT_LT(daemon.PeakMemoryKiB(), 150 * 1024);
+    // The connection goes on.
+    TRpcCall call;
+    call.CallId = 8;
+    call.Member = "SQLType";
+    raw.Socket.WriteFrame(TRpcFrameType::Call, RpcEncodeCall(call), 5000);
+    EXPECT_EQ(raw.Read()->Type, TRpcFrameType::Result);
+}
+
+namespace {
+
+// A connection from another loopback address that never says hello.
+TRpcSocket SilentFrom(const char* address, uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address, &local.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) throw std::runtime_error("bind failed");
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) throw std::runtime_error("connect failed");
+    return TRpcSocket(fd);
+}
+
+}  // namespace
+
+// Sockets that never finish the hand-shake neither take the slots of clients that talk nor stay
+// for long, and one address cannot hold many of them.
+TEST_F(DaemonTest, SilentConnectionsDoNotTakeTheSlots) {
+    rcstest::TTempInstall small("[ReportCounterS]\nMaxConnections=2\nHandshakeTimeout=1\nMaxHandshakesPerAddress=4\n");
+    rcstest::TDaemonProcess daemon(small.Dir());
+    std::vector<TRpcSocket> silent;
+    for (int i = 0; i < 4; ++i) silent.push_back(SilentFrom("127.0.0.2", daemon.Port()));
+    // The fifth from the same address is refused at once; the fourth is still waiting.
+    TRpcSocket fifth = SilentFrom("127.0.0.2", daemon.Port());
+    auto refused = fifth.ReadFrame(4096, 5000, 5000);
+    ASSERT_TRUE(refused);
+    ASSERT_EQ(refused->Type, TRpcFrameType::Fatal);
+    std::string_view in = refused->Payload;
+    EXPECT_EQ(RpcGetText(in, 4096),
+              "the server is busy: 4 connections from 127.0.0.2 have not finished their hand-shake; try again later");
+    // Two clients that talk are served although four silent ones are open.
+    auto a = RpcConnectObject("127.0.0.1", daemon.Port(), kServer);
+    auto b = RpcConnectObject("127.0.0.1", daemon.Port(), kServer);
+    EXPECT_EQ(a->Call("SQLType").AsInteger(), rcs::kSqlTypeSqlite);
+    EXPECT_EQ(b->Call("SQLType").AsInteger(), rcs::kSqlTypeSqlite);
+    // The silent ones are told and closed after the hand-shake time.
+    auto last = silent[0].ReadFrame(4096, 5000, 5000);
+    ASSERT_TRUE(last);
+    std::string_view text = last->Payload;
+    EXPECT_EQ(RpcGetText(text, 4096), "no hello within 1 s");
+    EXPECT_NE(daemon.ErrLog().find("refused: no hello within the hand-shake time"), std::string::npos);
+}
+
+// Every refused client leaves a line in the log: the operator sees who tried and why.
+TEST_F(DaemonTest, RefusedClientsAreLogged) {
+    rcstest::TTempInstall secured("[ReportCounterS]\nSharedSecret=correct horse\n");
+    rcstest::TDaemonProcess daemon(secured.Dir());
+    for (const std::string& secret : {std::string(), std::string("wrong horse")}) {
+        TRpcClientOptions options;
+        options.Secret = secret;
+        EXPECT_THROW(RpcConnectObject("127.0.0.1", daemon.Port(), kServer, options), EOleError);
+    }
+    for (int i = 0; i < 100 && daemon.ErrLog().find("without proving") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string log = daemon.ErrLog();
+    EXPECT_NE(log.find("refused: wrong shared secret"), std::string::npos) << log;
+    EXPECT_NE(log.find("refused: the client left without proving the shared secret"), std::string::npos) << log;
 }

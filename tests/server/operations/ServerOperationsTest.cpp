@@ -2,8 +2,13 @@
 // loopback port: the answers must be the same either way.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
 #include <memory>
 
+#include "platform/core/VariantJson.h"
 #include "platform/net/RpcClient.h"
 #include "server/ServerTestSupport.h"
 #include "server/dmReportCounter.h"
@@ -258,6 +263,117 @@ TEST_P(ServerOperations, SettingRightsNeedsAnAdministrativeConnection) {
     EXPECT_NE(s->Call("SetPower", {Ref(entry)}).AsString(), "");
     const Variant power = s->Call("GetPower", {VarArrayOf({Variant("DEMO"), Variant("U001"), Variant("XQTR37"), Variant("")})});
     EXPECT_EQ(power[1].AsString(), "DEMO,U001,XQTR37,YYYYYYYYYY");
+}
+
+// The literal codes of the periodic arrays come as integers or as their texts from other clients.
+TEST_P(ServerOperations, PeriodicCodesMayBeIntegersOrNumericTexts) {
+    auto s = Connect();
+    struct Case {
+        const char* what;
+        Variant cycle;  // request element 3 element 2
+        Variant range;  // request element 3 element 3
+        const char* reason;  // "" when accepted
+    };
+    const Variant daily = VarArrayOf({Variant("0"), Variant("1")});
+    const Variant open = VarArrayOf({Variant("20240306"), Variant(0)});
+    const std::vector<Case> cases = {
+        {"daily style as text", daily, open, ""},
+        {"monthly by weekday, codes as texts", VarArrayOf({Variant(2), VarArrayOf({Variant(1), Variant("1"), Variant("4"), Variant("5")})}), open, ""},
+        {"range kind as text", daily, VarArrayOf({Variant("20240320"), Variant("0")}), ""},
+        {"weekly weekday as text", VarArrayOf({Variant(1), VarArrayOf({Variant("2"), Variant("6")})}), VarArrayOf({Variant("20240320"), Variant("2"), Variant("20241231")}), ""},
+        {"style text out of range", VarArrayOf({Variant("4"), Variant("1")}), open,
+         "job request element 3 (period) element 2 (cycle) element 0 (style) is \"4\", must be a whole number between 0 and 3"},
+        {"weekday not a number", VarArrayOf({Variant(1), VarArrayOf({Variant("2"), Variant("Fri")})}), open,
+         "job request element 3 (period) element 2 (cycle) element 1 element 1 (weekday) is \"Fri\", must be a whole number between 0 and 6"},
+        {"range kind a double", daily, VarArrayOf({Variant("20240320"), Variant(1.5)}),
+         "job request element 3 (period) element 3 (range) element 1 (kind) must be an integer or its text, got Double"},
+    };
+    for (const Case& c : cases) {
+        Variant request = rcstest::MakeJobRequest("U001", 2, true);
+        request[3][2] = c.cycle;
+        request[3][3] = c.range;
+        const std::string answer = s->Call("Request", {request}).AsString();
+        if (std::string(c.reason).empty()) {
+            EXPECT_EQ(answer.size(), 8u) << c.what << ": " << s->Call("ErrorDescript").AsString();
+        } else {
+            EXPECT_EQ(answer, "ERROR") << c.what;
+            EXPECT_EQ(s->Call("ErrorDescript").AsString(), c.reason) << c.what;
+        }
+    }
+}
+
+// What is stored can always be read back over the wire: texts must be UTF-8 and date-times of
+// the years 1 to 9999 wherever they enter.
+TEST_P(ServerOperations, InvalidTextsAndDatesAreRefusedWhereTheyEnter) {
+    auto s = Connect();
+    // In process the operation refuses it; a remote client's frame never gets that far.
+    try {
+        Insert(*s, Record("bad", std::string("value \xFF"), false));
+        FAIL() << "invalid UTF-8 was accepted";
+    } catch (const EOleException& e) {
+        const std::string expected = GetParam() == TWay::InProcess ? "argument 1 holds a text that is not valid UTF-8"
+                                                                   : "text is not valid UTF-8";
+        EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(Schemes(*s).empty());
+
+    Variant request = rcstest::MakeJobRequest();
+    request[2][2] = Variant::Date(1e300);
+    EXPECT_THROW(s->Call("Request", {request}), EOleException);
+    EXPECT_NE(s->Call("ErrorDescript").AsString().find("a date-time outside the years 1 to 9999"), std::string::npos);
+    request[2][2] = Variant::Date(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_THROW(s->Call("Request", {request}), EOleException);
+
+    // The creation date of a scheme must be a date.
+    for (const char* date : {"2024-99-99", "", "20240230", "2024031"}) {
+        Variant r = Record("dated", "v", false);
+        r[2] = Variant(date);
+        EXPECT_EQ(Insert(*s, r), std::string("the creation date \"") + date + "\" is not a date \"YYYYMMDD\"") << date;
+    }
+    Variant leap = Record("dated", "v", false);
+    leap[2] = Variant("20240229");
+    EXPECT_EQ(Insert(*s, leap), "");
+
+    // UpdateStatus1 only logs what it cannot record: a time that is no date changes nothing.
+    const std::string job = s->Call("Request", {rcstest::MakeJobRequest()}).AsString();
+    for (const Variant& time : {Variant(std::numeric_limits<double>::quiet_NaN()), Variant(1e300),
+                                Variant::Date(std::numeric_limits<double>::infinity())}) {
+        Variant jobText(job), messages("done");
+        Variant t = time;
+        EXPECT_NO_THROW(s->Call("UpdateStatus1", {Ref(jobText), Ref(messages), Ref(t)}));
+    }
+    Variant key = VarArrayOf({Variant("U001"), Variant("XQTR37")});
+    s->Call("LoadTable", {Ref(key)});
+    const Variant jobs = s->Call("ProviderRead", {Variant("pvdJobs")});
+    ASSERT_EQ(jobs[1].ElementCount(1), 1);
+    EXPECT_EQ(jobs[1][0][12].AsString(), "WAITING");
+}
+
+// A store failure reaches the client with SQLite's reason but without the server's file names.
+TEST_P(ServerOperations, StoreFailuresDoNotShowTheServersPaths) {
+    auto s = Connect();
+    ASSERT_EQ(s->Call("Request", {rcstest::MakeJobRequest()}).AsString().size(), 8u);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(install.Path("Data/ReportCounterS.db").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    // Job numbers used up: the store refuses the next job.
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE sqlite_sequence SET seq=99999999 WHERE name='RC_JOB'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(s->Call("Request", {rcstest::MakeJobRequest()}).AsString(), "ERROR");
+    const std::string reason = s->Call("ErrorDescript").AsString();
+    EXPECT_NE(reason.find("the eight-digit job numbers are used up"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find(install.Dir()), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("ReportCounterS.db"), std::string::npos) << reason;
+}
+
+// The canonical JSON form has no text for dates outside the years 1 to 9999; converting one is
+// refused instead of producing a text nobody can read back.
+TEST(VariantJsonDates, OutOfRangeDatesAreRefused) {
+    EXPECT_EQ(VariantToJson(Variant::Date(-693593)), "{\"$date\": \"0001-01-01T00:00:00.000\"}");
+    EXPECT_EQ(VariantToJson(Variant::Date(2958465.5)), "{\"$date\": \"9999-12-31T12:00:00.000\"}");
+    for (double d : {1e300, -1e300, -693594.0, 2958466.0})
+        EXPECT_THROW(VariantToJson(Variant::Date(d)), EConvertError) << d;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ServerOperations, ::testing::Values(TWay::InProcess, TWay::Daemon),

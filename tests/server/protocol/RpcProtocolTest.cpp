@@ -250,3 +250,37 @@ TEST(RpcFrames, RandomlyDamagedCallsOnlyRaiseProtocolErrors) {
     EXPECT_GT(refused, 0);
     EXPECT_EQ(decoded + refused, 3000);
 }
+
+// What a frame may cost is judged by the memory its decoded values take, per frame and against a
+// budget shared by every call in progress.
+TEST(RpcValue, DecodedMemoryIsBoundedPerFrameAndShared) {
+    auto arrayOfEmpties = [](uint32_t count) {
+        TRpcCall call;
+        call.Member = "LoadTable";
+        call.Args.push_back(VarArrayCreate({0, static_cast<int>(count) - 1}));
+        call.ByRef.push_back(false);
+        return RpcEncodeCall(call);
+    };
+    TRpcLimits limits;
+    limits.MaxDecodedBytes = 1u << 20;
+    const uint32_t fits = (1u << 20) / kRpcValueCost / 2, tooMany = (1u << 20) / kRpcValueCost + 1;
+    EXPECT_EQ(RpcDecodeCall(arrayOfEmpties(fits), limits).Args[0].ElementCount(1), static_cast<int>(fits));
+    try {
+        RpcDecodeCall(arrayOfEmpties(tooMany), limits);
+        FAIL() << "an array beyond the memory bound was decoded";
+    } catch (const ERpcProtocolError& e) {
+        EXPECT_EQ(std::string(e.what()), "malformed frame: the values would take more than 1 MiB of memory");
+    }
+    // Two calls in progress share 1.5 MiB: the second cannot have its 0.5 MiB+ while the first holds its share.
+    TRpcMemoryBudget budget(3u << 19);
+    TRpcCharge first(&budget), second(&budget);
+    limits.Charge = &first;
+    const TRpcCall held = RpcDecodeCall(arrayOfEmpties(fits * 3 / 2), limits);
+    EXPECT_GT(budget.Used(), 700u * 1024);
+    limits.Charge = &second;
+    EXPECT_THROW(RpcDecodeCall(arrayOfEmpties(fits * 3 / 2), limits), ERpcBusy);
+    first.Reset();
+    EXPECT_NO_THROW(RpcDecodeCall(arrayOfEmpties(fits * 3 / 2), limits));
+    second.Reset();
+    EXPECT_EQ(budget.Used(), 0u);
+}

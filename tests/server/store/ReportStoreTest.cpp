@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <thread>
 
 #include "server/ReportStore.h"
@@ -166,4 +167,55 @@ TEST_F(ReportStoreTest, ConnectionsWritingAtOnceLoseNothing) {
     TReportStore store(file);
     EXPECT_EQ(store.LoadSchemes("U001", "XQTR37").size(), size_t{kThreads * kEach});
     EXPECT_EQ(store.ListJobs("", "").size(), size_t{kThreads * kEach});
+}
+
+// Writes that arrive while the writer waits for the disk (here: for another process's write
+// lock) join one transaction; each caller is answered after that transaction committed.
+TEST_F(ReportStoreTest, WritesWaitingTogetherShareOneCommit) {
+    TReportStore first(file);
+    first.InsertScheme(Scheme("warm-up"), false);
+    const auto before = first.CommitStats();
+    sqlite3* blocker = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &blocker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    constexpr int kWriters = 8;
+    std::vector<std::thread> writers;
+    std::atomic<int> done{0};
+    for (int i = 0; i < kWriters; ++i)
+        writers.emplace_back([&, i] {
+            TReportStore own(file);  // every connection of the process shares the one writer
+            own.InsertScheme(Scheme("s" + std::to_string(i)), false);
+            ++done;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(done.load(), 0);  // nobody is answered before the commit
+    ASSERT_EQ(sqlite3_exec(blocker, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(blocker);
+    for (auto& t : writers) t.join();
+    const auto after = first.CommitStats();
+    EXPECT_EQ(after.Writes - before.Writes, static_cast<uint64_t>(kWriters));
+    EXPECT_LT(after.Commits - before.Commits, static_cast<uint64_t>(kWriters));
+    EXPECT_EQ(first.LoadSchemes("U001", "XQTR37").size(), size_t{kWriters + 1});
+}
+
+// A write that fails inside a shared transaction undoes only itself.
+TEST_F(ReportStoreTest, AFailingWriteDoesNotTakeOthersWithIt) {
+    TReportStore store(file);
+    TJobRecord job = Job();
+    store.InsertJob(job);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE sqlite_sequence SET seq=99999999 WHERE name='RC_JOB'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    TJobRecord tooMany = Job();
+    try {
+        store.InsertJob(tooMany);
+        FAIL() << "a ninth digit was given out";
+    } catch (const EStoreError& e) {
+        EXPECT_EQ(std::string(e.what()).find(file), std::string::npos) << "the message names the file";
+        EXPECT_EQ(e.File, file);
+    }
+    EXPECT_EQ(store.InsertScheme(Scheme("after"), false), TReportStore::TInsertResult::Inserted);
+    EXPECT_EQ(store.ListJobs("", "").size(), 1u);
 }

@@ -1,0 +1,5 @@
+# The server's programs run as an operator runs them.
+xq_add_tests(server programs platform)
+if(TARGET test_server_programs)
+  add_dependencies(test_server_programs reportcounter-server reportcounter-cli)
+endif()
