@@ -108,8 +108,8 @@ void TBitCheckBox::SetGlyph(TCheckBoxState which, TBitmap* b) {
     } else {
         g.Assign(b);
     }
-    // Assign raised OnChange, which recounted the frames; a default picture has one frame.
-    if (b == nullptr || b->Empty()) SetNumGlyphs(which, 1);
+    // Assign raised OnChange, which recounted the frames. The default picture (19 x 14) is no
+    // whole multiple of its height, so a cleared glyph keeps the frame count it had.
 }
 
 void TBitCheckBox::GlyphChanged(TCheckBoxState which) {

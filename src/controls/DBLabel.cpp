@@ -39,7 +39,11 @@ void TDBLabel::SetFocusControl(TWinControl* c) {
         }
     }
     TLabel::SetFocusControl(c);
-    if (c) AlignToControl();
+    if (!c) return;
+    // Store, refresh the caption, then place: the caption follows the field also when the label
+    // does not place itself.
+    RefreshCaption();
+    PlaceBesideControl();
 }
 
 void TDBLabel::SetAutoAlign(bool v) {
@@ -79,6 +83,11 @@ void TDBLabel::RefreshCaption() {
 void TDBLabel::AlignToControl() {
     if (!fFocusControl || !fAutoAlign) return;
     RefreshCaption();
+    PlaceBesideControl();
+}
+
+void TDBLabel::PlaceBesideControl() {
+    if (!fFocusControl || !fAutoAlign) return;
     const TWinControl& c = *fFocusControl;
     int left = fLeft, top = fTop;
     const int w = fWidth, h = fHeight;

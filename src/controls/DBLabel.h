@@ -36,6 +36,9 @@ class TDBLabel : public plat::TLabel {
     void RefreshCaption();
 
 private:
+    // The placement alone (when AutoAlign is set), with the caption as it is.
+    void PlaceBesideControl();
+
     bool fAutoAlign = true;
     bool fAutoCaption = true;
     TPos fPos = psLeft;

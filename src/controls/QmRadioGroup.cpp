@@ -108,11 +108,10 @@ void TQmRadioGroup::SetItemIndex(int index) {
     if (index == fItemIndex) return;
     if (fItemIndex >= 0 && fItemIndex < ButtonCount()) fButtons[fItemIndex]->SetChecked(false);
     fItemIndex = index;
-    if (fItemIndex >= 0) {
-        fUpdating = true;
-        fButtons[fItemIndex]->SetChecked(true);
-        fUpdating = false;
-    }
+    // Checking the button in code clicks it, and its click is the group's click: handlers that
+    // follow the group's choice run for a choice made in code too. Only the group's own updates
+    // (its items changed) check a button without a click.
+    if (fItemIndex >= 0) fButtons[fItemIndex]->SetChecked(true);
 }
 
 void TQmRadioGroup::SetColumns(int c) {

@@ -663,6 +663,8 @@ void TSelectPanel::ClearClick(TObject*) {
 void TSelectPanel::DoExit() {
     for (TKivMaskEdit* e : {edBegin, edFinal}) {
         const std::string t = TrimForRange(e->Text(), edBegin->EditMask());
+        // An empty masked edit stays as it is: its trimmed blank text would only be padded back.
+        if (!fOrder.BlankText.empty() && t == Trim(fOrder.BlankText)) continue;
         if (t != e->Text()) e->SetText(t);
     }
     const std::string b = edBegin->Text(), f = edFinal->Text();

@@ -231,13 +231,46 @@ std::u32string TEditMask::DoFormatText(const std::u32string& value, char32_t bla
 
 std::u32string TEditMask::PadInputLiterals(const std::u32string& value, char32_t blank) const {
     if (!IsMasked() || static_cast<int>(value.size()) >= fMaxChars) return value;
-    auto fill = [&](int offset) {
-        if (!IsLiteralChar(offset)) return blank;
-        return MaskIntlLiteralToChar(MaskChar(OffsetToMaskOffset(offset)));
-    };
+    auto literalAt = [&](int offset) { return MaskIntlLiteralToChar(MaskChar(OffsetToMaskOffset(offset))); };
+    const bool reverse = Directives(1).Contains(mdReverseDir);
+
+    // The value's literals are put where the mask has them, so a value that lost blanks (a
+    // trimmed "/  /" under "9999/99/99") gets them back where they were, not at its end. Walk the
+    // positions from the side the text is aligned to; a character that an editable position
+    // cannot take and that is the next literal of the mask stands for that literal: blanks fill
+    // the positions before it.
+    std::u32string src = value;
+    if (reverse) std::reverse(src.begin(), src.end());
+    std::u32string aligned(static_cast<size_t>(fMaxChars), blank);
+    size_t k = 0;
+    for (int step = 0; step < fMaxChars; ++step) {
+        const int offset = reverse ? fMaxChars - 1 - step : step;
+        if (IsLiteralChar(offset)) {
+            const char32_t lit = literalAt(offset);
+            if (k < src.size() && src[k] == lit) ++k;
+            aligned[offset] = lit;
+            continue;
+        }
+        if (k >= src.size()) continue;
+        char32_t c = src[k];
+        if (c != blank && c != U' ') {
+            int next = step + 1;
+            auto at = [&](int st) { return reverse ? fMaxChars - 1 - st : st; };
+            while (next < fMaxChars && !IsLiteralChar(at(next))) ++next;
+            char32_t probe = c;
+            if (next < fMaxChars && literalAt(at(next)) == c && !DoInputChar(probe, OffsetToMaskOffset(offset)))
+                continue;  // a blank here; the character is the literal further on
+        }
+        aligned[offset] = c;
+        ++k;
+    }
+    if (k == src.size()) return aligned;
+
+    // The value does not fit the mask's layout that way: complete it at its end (start for '!').
+    auto fill = [&](int offset) { return IsLiteralChar(offset) ? literalAt(offset) : blank; };
     int missing = fMaxChars - static_cast<int>(value.size());
     std::u32string r;
-    if (Directives(1).Contains(mdReverseDir)) {
+    if (reverse) {
         for (int i = 0; i < missing; ++i) r += fill(i);
         r += value;
     } else {

@@ -105,14 +105,19 @@ TEST_F(BitCheckBoxTest, GlyphFrameCountsFollowThePictureAndClamp) {
     EXPECT_EQ(Box->GrayedNumGlyphs(), 1);
     Box->SetGrayedNumGlyphs(7);
     EXPECT_EQ(Box->GrayedNumGlyphs(), 2);
-    // Height 0 would divide by zero when counting: the default comes back instead.
+    // Height 0 would divide by zero when counting: the default comes back instead. The default
+    // picture (19 x 14) is no whole multiple of its height, so a cleared glyph keeps its count.
     TBitmap flat(16, 0);
     Box->SetCheckedGlyph(&flat);
     EXPECT_EQ(Box->CheckedGlyph()->Width(), 19);
-    EXPECT_EQ(Box->CheckedNumGlyphs(), 1);
+    EXPECT_EQ(Box->CheckedNumGlyphs(), 2);
     Box->SetUncheckedGlyph(nullptr);
     EXPECT_EQ(Box->UncheckedGlyph()->Width(), 19);
     EXPECT_EQ(Box->UncheckedGlyph()->Pixel(0, 13), clFuchsia);
+    EXPECT_EQ(Box->UncheckedNumGlyphs(), 2);
+    Box->SetGrayedNumGlyphs(1);
+    Box->SetGrayedGlyph(nullptr);
+    EXPECT_EQ(Box->GrayedNumGlyphs(), 1);
 }
 
 TEST_F(BitCheckBoxTest, PaintsTheFrameOfTheStateAndLeavesTheTransparentColourOut) {

@@ -120,4 +120,27 @@ TEST_F(DBLabelTest, CaptionFromTheFieldOfADataAwareControl) {
     EXPECT_EQ(Label->Caption(), "x");
 }
 
+// Binding stores the control, refreshes the caption and only then places the label: a label that
+// does not place itself still takes the field's display label.
+TEST_F(DBLabelTest, CaptionFollowsTheFieldAlsoWithoutAutoAlign) {
+    auto* ds = CreateObject<TDataSet>(Form);
+    auto* field = CreateObject<TStringField>(Form);
+    field->SetFieldName("EmpNo");
+    field->SetDisplayLabel("员工编号");
+    field->SetDataSet(ds);
+    auto* src = CreateObject<TDataSource>(Form);
+    src->SetDataSet(ds);
+    auto* dbEdit = CreateObject<TDBEdit>(Form);
+    dbEdit->SetParent(Form);
+    dbEdit->SetBounds(130, 9, 132, 21);
+    dbEdit->SetDataSource(src);
+    dbEdit->SetDataField("EmpNo");
+    Label->SetAutoAlign(false);
+    Label->SetBounds(300, 300, 40, 13);
+    Label->SetFocusControl(dbEdit);
+    EXPECT_EQ(Label->Caption(), "员工编号");
+    EXPECT_EQ(Label->Left(), 300);
+    EXPECT_EQ(Label->Top(), 300);
+}
+
 }  // namespace

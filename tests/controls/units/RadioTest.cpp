@@ -140,15 +140,27 @@ TEST_F(RadioGroupTest, NoItemsArrangeWithoutDividingByZero) {
     EXPECT_EQ(Group->ItemIndex(), -1);
 }
 
-TEST_F(RadioGroupTest, ClickingAButtonSetsItemIndexAndClicksTheGroupCodeDoesNot) {
+// A button checked by a click or by setting ItemIndex in code raises the group's click; the
+// group's own update (its items changed) and an index that checks no button raise none.
+TEST_F(RadioGroupTest, ClickingAButtonOrSettingItemIndexClicksTheGroup) {
     Group->Items()->SetText("a\nb\nc");
     Group->OnClick = TNotifyEvent::Of<&TRadioClicks::Clicked>(&Counter);
     Group->SetItemIndex(0);
-    EXPECT_EQ(Counter.Clicks, 0);
+    EXPECT_EQ(Counter.Clicks, 1);
+    Group->SetItemIndex(0);  // no change, no click
+    EXPECT_EQ(Counter.Clicks, 1);
     ClickAt(Group->Buttons(1), 2, 2);
     EXPECT_EQ(Group->ItemIndex(), 1);
     EXPECT_FALSE(Group->Buttons(0)->Checked());
-    EXPECT_EQ(Counter.Clicks, 1);
+    EXPECT_EQ(Counter.Clicks, 2);
+    Group->Items()->SetText("x\ny\nz");  // re-checks button 1 while updating
+    EXPECT_TRUE(Group->Buttons(1)->Checked());
+    EXPECT_EQ(Counter.Clicks, 2);
+    Group->SetItemIndex(-1);
+    EXPECT_EQ(Counter.Clicks, 2);
+    Group->SetItemIndex(2);
+    EXPECT_EQ(Group->ItemIndex(), 2);
+    EXPECT_EQ(Counter.Clicks, 3);
     Group->SetEnabled(false);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(Group->Buttons(i)->Enabled());
 }

@@ -161,6 +161,45 @@ TEST_F(SelectPanelTest, LeavingThePanelPutsTheRangeInOrder) {
     EXPECT_EQ(Events.Log.back(), "exit");
 }
 
+// Every date panel of the option forms has this mask. Leaving it with one or both edits empty
+// keeps them empty (the blank text) instead of writing a mangled text back, so nothing is swapped.
+TEST_F(SelectPanelTest, LeavingAMaskedDatePanelKeepsEmptyEditsEmpty) {
+    Panel->SetEditMask("9999/99/99;1; ");
+    Panel->SetValueType(vt_Date);
+    Panel->SetDateType(dt_YYYYMMDD);
+    Panel->SetDateSign("/");
+    const std::string blank = "    /  /  ";
+    struct Case {
+        const char* typedBegin;
+        const char* typedFinal;
+        std::string begin, final;
+    };
+    const Case cases[] = {
+        {"20040501", "", "2004/05/01", blank},
+        {"", "20040501", blank, "2004/05/01"},
+        {"", "", blank, blank},
+        {"20040501", "20040430", "2004/04/30", "2004/05/01"},
+        {"20040501", "200413", "2004/13/  ", "2004/05/01"},  // an end that is no date reads as 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typedBegin) + " .. " + c.typedFinal);
+        Panel->edBegin->SetText("");
+        Panel->edFinal->SetText("");
+        Panel->edBegin->SetFocus();
+        TypeText(c.typedBegin);
+        Panel->edFinal->SetFocus();
+        TypeText(c.typedFinal);
+        Other->SetFocus();
+        EXPECT_EQ(Panel->edBegin->Text(), c.begin);
+        EXPECT_EQ(Panel->edFinal->Text(), c.final);
+        // Leaving again changes nothing more.
+        Panel->edBegin->SetFocus();
+        Other->SetFocus();
+        EXPECT_EQ(Panel->edBegin->Text(), c.begin);
+        EXPECT_EQ(Panel->edFinal->Text(), c.final);
+    }
+}
+
 }  // namespace
 
 namespace {
