@@ -1,0 +1,171 @@
+// Generation timing and job submission: the environment the form builds, the answer handling, the
+// OK menu, notification and the controls schemes capture.
+#include <cmath>
+
+#include "scheduling/SchedulingTestSupport.h"
+
+namespace schedtest {
+namespace {
+
+using SubmissionTest = SchedulingFixture;
+
+double Seconds(TDateTime a, TDateTime b) { return std::fabs(a - b) * 86400.0; }
+
+TEST_F(SubmissionTest, QueueAndAtOnceStampElevenWithTheMomentOfBuilding) {
+    struct TCase {
+        const char* name;
+        TQmRadioButton* (*pick)(TfrmBaseOpt*);
+        int code;
+    };
+    const TCase cases[] = {
+        {"queue", [](TfrmBaseOpt* f) { return f->rdoQueue; }, 0},
+        {"at once", [](TfrmBaseOpt* f) { return f->rdoRealTime; }, 1},
+    };
+    auto* f = Open();
+    f->CloseAfterSubmit = false;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.pick(f)->SetChecked(true);
+        ASSERT_TRUE(f->BuildJobRequest());
+        const Variant env = f->JobRequest[0];
+        EXPECT_EQ(env.LowBound(1), 1);
+        EXPECT_EQ(env.HighBound(1), 12);
+        EXPECT_EQ(env[10].VarType(), varInteger);
+        EXPECT_EQ(env[10].AsInteger(), c.code);
+        EXPECT_EQ(env[11].VarType(), varDate);
+        EXPECT_LT(Seconds(env[11].AsDate(), env[7].AsDate()), 1.0);
+        EXPECT_EQ(env[9].AsString(), "R");
+        EXPECT_EQ(f->JobRequest.HighBound(1), 2);
+    }
+}
+
+TEST_F(SubmissionTest, AtAGivenTimeWhetherOrNotPeriodicModeWasUsed) {
+    for (const bool periodicBefore : {false, true}) {
+        SCOPED_TRACE(periodicBefore ? "after periodic mode" : "periodic mode never used");
+        auto* f = Open();
+        if (periodicBefore) {
+            SetPeriodic(f, true);
+            SetPeriodic(f, false);
+            ASSERT_TRUE(f->rdoQueue->Checked());
+        }
+        f->rdoExceptTime->SetChecked(true);
+        f->edDate->SetText("2024/03/05");
+        f->edHour->SetText("8");
+        f->edMin->SetText("5");
+        f->edSec->SetText("0");
+        ASSERT_TRUE(f->BuildJobRequest());
+        const Variant env = f->JobRequest[0];
+        EXPECT_EQ(env[10].AsInteger(), 2);
+        EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", env[11].AsDate()), "2024-03-05 08:05:00");
+        EXPECT_EQ(env[9].AsString(), "R");
+        EXPECT_EQ(f->JobRequest.HighBound(1), 2);
+    }
+}
+
+TEST_F(SubmissionTest, ATimeThatCannotBeReadStopsTheSubmission) {
+    auto* f = Open();
+    f->rdoExceptTime->SetChecked(true);
+    f->edDate->SetText("2024/03/05");
+    f->edHour->SetText("");
+    EXPECT_FALSE(f->BuildJobRequest());
+    ASSERT_FALSE(DialogTranscript().empty());
+    EXPECT_EQ(DialogTranscript().back().Kind, "error");
+    EXPECT_EQ(DialogTranscript().back().Text, "E000005:I000009:%s|%sI000010:%s|%s|");
+    EXPECT_TRUE(Server->Requests().empty());
+}
+
+TEST_F(SubmissionTest, ASubmittedJobIsAnsweredWithItsNumberAndClosesTheForm) {
+    auto* f = Open();
+    TComponentWatch watch(f);
+    f->ed05->SetText("A01");
+    Submit(f);
+    ASSERT_EQ(Server->Requests().size(), 1u);
+    // The server accepted the request as built: its answer is the job number.
+    EXPECT_EQ(f->ResultCode, 1);
+    const std::string job = VarToStr(f->ResultValue);
+    EXPECT_EQ(job.size(), 8u) << job;
+    EXPECT_EQ(DialogTexts().back(), "I000004:" + job + "|");
+    const Variant request = Server->Requests()[0];
+    EXPECT_EQ(request[1][3][1].AsString(), "ed05");
+    EXPECT_EQ(request[2][3].AsString(), "A01");
+    Application->ProcessMessages();
+    EXPECT_EQ(watch.Target, nullptr);  // closed and freed
+}
+
+TEST_F(SubmissionTest, OnlyErrorInAnyCaseIsAFailure) {
+    struct TCase {
+        const char* answer;
+        bool failure;
+    };
+    const TCase cases[] = {{"error", true}, {"ERROR", true}, {"", false}, {"00000042", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ClearDialogTranscript();
+        auto* f = Open();
+        f->CloseAfterSubmit = false;
+        Server->Answer = Variant(c.answer);
+        Server->RequestAnswer = &Server->Answer;
+        Submit(f);
+        Server->RequestAnswer = nullptr;
+        if (c.failure) {
+            EXPECT_EQ(f->ResultCode, 0);
+            EXPECT_EQ(DialogTranscript().back().Kind, "error");
+            EXPECT_EQ(DialogTranscript().back().Text.rfind("E000013:", 0), 0u) << DialogTranscript().back().Text;
+        } else {
+            EXPECT_EQ(f->ResultCode, 1);
+            EXPECT_EQ(VarToStr(f->ResultValue), c.answer);
+            EXPECT_EQ(DialogTranscript().back().Kind, "information");
+        }
+    }
+}
+
+TEST_F(SubmissionTest, StayingOpenSubmitsAgainWithAFreshRequest) {
+    auto* f = Open();
+    TComponentWatch watch(f);
+    f->ed05->SetText("A01");
+    f->miOKNoExit->Click();
+    Application->ProcessMessages();
+    ASSERT_NE(watch.Target, nullptr);
+    EXPECT_FALSE(f->CloseAfterSubmit);
+    EXPECT_EQ(f->ResultCode, 1);
+    const std::string first = VarToStr(f->ResultValue);
+    f->ed05->SetText("B02");
+    Submit(f);
+    Application->ProcessMessages();
+    ASSERT_NE(watch.Target, nullptr);
+    ASSERT_EQ(Server->Requests().size(), 2u);
+    EXPECT_EQ(Server->Requests()[1][2][3].AsString(), "B02");
+    EXPECT_NE(VarToStr(f->ResultValue), first);
+    EXPECT_EQ(f->ResultCode, 1);
+}
+
+TEST_F(SubmissionTest, RecipientsTravelOnlyWhileNotificationIsOn) {
+    auto* f = Open();
+    ClickAt(f->chkNotify);
+    ASSERT_TRUE(f->chkNotify->Checked());
+    EXPECT_TRUE(f->btnNotify->Enabled());
+    EXPECT_EQ(f->NotifyRecipients,
+              "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root><R1 ID=\"U001\" Name=\"\" Type=\"5\" Msg=\"YNN\"/></Root>");
+    ASSERT_TRUE(f->BuildJobRequest());
+    EXPECT_EQ(f->JobRequest[0][12].AsString(), f->NotifyRecipients);
+    ClickAt(f->chkNotify);
+    EXPECT_FALSE(f->btnNotify->Enabled());
+    ASSERT_TRUE(f->BuildJobRequest());
+    EXPECT_EQ(f->JobRequest[0][12].AsString(), "");
+    EXPECT_FALSE(f->NotifyRecipients.empty());  // kept for when it is switched on again
+}
+
+TEST_F(SubmissionTest, SchemesCaptureTheReportsOwnControlsInTabOrder) {
+    auto* f = Open();
+    EXPECT_EQ(f->SchemeProperties, "sp03.style;ed04.text;ed05.text;chk06.checked;");
+    EXPECT_TRUE(f->pnlCondition->Visible());
+}
+
+TEST_F(SubmissionTest, AFormWithoutCapturedControlsHidesTheSchemePanel) {
+    auto* f = Open<TfrmBaseOpt>("frmXQTBare");
+    EXPECT_EQ(f->SchemeProperties, "");
+    EXPECT_FALSE(f->pnlCondition->Visible());
+}
+
+}  // namespace
+}  // namespace schedtest
