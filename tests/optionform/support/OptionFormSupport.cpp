@@ -103,8 +103,9 @@ TTestInstall::TTestInstall(const std::string& extraClientIni) {
     });
 }
 
-void TTestInstall::WithoutServer() {
-    std::ofstream(fDir / "OrreryC.ini") << "[CodePage]\nUICodePage=936\n[Server Information]\n";
+void TTestInstall::UnreachableServer() {
+    std::ofstream(fDir / "OrreryC.ini") << "[CodePage]\nUICodePage=936\n[Server Information]\nComputerName=localhost\n"
+                                           "ServerPort=1\n";
 }
 
 TTestInstall::~TTestInstall() {
@@ -181,6 +182,28 @@ Variant Params(int n) {
     std::vector<Variant> all{Variant("U01"), Variant("C01"), Variant("DB01"), Variant(int32_t(0)), Variant(int32_t(0))};
     all.resize(n);
     return VarArrayOf(all);
+}
+
+}  // namespace xqtest
+
+namespace xqtest {
+
+TFormFixture::TFormFixture(bool show) {
+    Controller.reset(GetController());
+    Controller->AppObject = Host.AppObject();
+    if (Controller->Initialize(Params(5)) != 0) throw std::runtime_error("the test form did not initialise");
+    Form = static_cast<TfrmXQTTest*>(static_cast<qm::TDLLRPCtrller*>(Controller.get())->Form);
+    if (show) Controller->SetVisible(true);
+    Application->ProcessMessages();
+    Form->MessageCodes.clear();
+    Form->MessageTexts.clear();
+    Host.Calls.clear();
+    ClearDialogTranscript();
+}
+
+TFormFixture::~TFormFixture() {
+    Controller.reset();
+    Application->ProcessMessages();
 }
 
 }  // namespace xqtest

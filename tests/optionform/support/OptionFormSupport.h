@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/DLLBaseCtrller.h"
+#include "controller/DLLRPCtrller.h"
 #include "controls/SelectPnl.h"
 #include "optionform/BaseGene.h"
 #include "platform/core/Automation.h"
@@ -64,8 +64,8 @@ public:
     ~TTestInstall();
     std::string Dir() const { return fDir.string(); }
     std::string Path(const std::string& name) const { return (fDir / name).string(); }
-    // A client configuration without server address (the connection cannot be made).
-    void WithoutServer();
+    // A client configuration naming a daemon nobody runs (the connection cannot be made).
+    void UnreachableServer();
 
 private:
     std::filesystem::path fDir;
@@ -125,6 +125,20 @@ public:
 
 private:
     plat::THeadlessWidgetSet::TModalDriver fSaved;
+};
+
+// A form of the test class made through GetController and initialised with five parameters;
+// messages and dialogs from before the test body are cleared. The form is shown (not modally)
+// so that focus moves work.
+class TFormFixture {
+public:
+    explicit TFormFixture(bool show = true);
+    ~TFormFixture();
+    TTestInstall Install;
+    TTestHost Host;
+    TUseTestForm UseForm;
+    std::unique_ptr<qm::TDLLBaseController> Controller;
+    TfrmXQTTest* Form = nullptr;
 };
 
 // A parameter array of n elements: ["U01", "C01", "DB01", host window, 0].
