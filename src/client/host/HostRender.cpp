@@ -1,0 +1,95 @@
+// xqhost-render.so: pictures of a model form for scripted runs (the "render" command). Loaded
+// only when a script asks for one, so headless runs never load Qt otherwise. It shows the form
+// through the Qt widgetset on the offscreen platform for the moment of the picture and puts the
+// widgetset that was installed back afterwards.
+#include <QApplication>
+#include <QImage>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/host/Transcript.h"
+#include "platform/forms/Forms.h"
+#include "platform/qt/QtWidgetSet.h"
+
+using namespace plat;
+
+namespace {
+
+std::unique_ptr<TWidgetSet> gKeptQt;  // made once, swapped in for each picture
+
+void Describe(TComponent* c, std::vector<std::string>& out) {
+    std::string j = "{\"name\":" + host::JsonText(c->Name()) + ",\"class\":" + host::JsonText(c->ClassName());
+    if (auto* ctl = dynamic_cast<TControl*>(c)) {
+        j += ",\"parent\":" + (ctl->Parent() ? host::JsonText(ctl->Parent()->Name()) : std::string("null"));
+        j += ",\"left\":" + std::to_string(ctl->Left()) + ",\"top\":" + std::to_string(ctl->Top()) +
+             ",\"width\":" + std::to_string(ctl->Width()) + ",\"height\":" + std::to_string(ctl->Height());
+        j += std::string(",\"visible\":") + (ctl->Visible() ? "true" : "false") + ",\"enabled\":" + (ctl->Enabled() ? "true" : "false");
+        j += ",\"text\":" + host::JsonText(ctl->Caption());
+    } else {
+        j += ",\"parent\":null";
+    }
+    out.push_back(j + "}");
+    for (int i = 0; i < c->ComponentCount(); ++i) Describe(c->Components(i), out);
+}
+
+void Fail(char* error, int size, const std::string& why) {
+    if (size > 0) {
+        std::strncpy(error, why.c_str(), static_cast<size_t>(size - 1));
+        error[size - 1] = 0;
+    }
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int xq_host_render(TCustomForm* form, const char* png,
+                                                                     const char* layout, char* error, int errorSize) {
+    try {
+        bool wasQt = WidgetSet().Name() == "qt";
+        std::unique_ptr<TWidgetSet> previous;
+        if (!wasQt) {
+            if (!QCoreApplication::instance()) {
+                setenv("QT_QPA_PLATFORM", "offscreen", 1);
+                static int argc = 1;
+                static char name[] = "erp-host";
+                static char* argv[] = {name, nullptr};
+                new QApplication(argc, argv);  // lives as long as the process
+            }
+            if (!gKeptQt) gKeptQt = std::make_unique<TQtWidgetSet>();
+            previous = SetWidgetSet(std::move(gKeptQt));
+        }
+        struct TRestore {
+            std::unique_ptr<TWidgetSet>& Previous;
+            bool WasQt;
+            ~TRestore() {
+                if (!WasQt) gKeptQt = SetWidgetSet(std::move(Previous));
+            }
+        } restore{previous, wasQt};
+        form->CreateHandlesDeep();
+        QImage img = RenderFormImage(*form);
+        if (!img.save(QString::fromUtf8(png), "PNG")) {
+            Fail(error, errorSize, std::string("cannot write the picture ") + png);
+            return 0;
+        }
+        if (layout && *layout) {
+            std::vector<std::string> items;
+            Describe(form, items);
+            std::ofstream js(layout, std::ios::binary | std::ios::trunc);
+            js << "[\n";
+            for (size_t i = 0; i < items.size(); ++i) js << "  " << items[i] << (i + 1 < items.size() ? ",\n" : "\n");
+            js << "]\n";
+            if (!js) {
+                Fail(error, errorSize, std::string("cannot write the layout ") + layout);
+                return 0;
+            }
+        }
+        return 1;
+    } catch (const std::exception& e) {
+        Fail(error, errorSize, e.what());
+        return 0;
+    }
+}
