@@ -49,6 +49,8 @@ class TfrmNotify : public TQMForm {
     std::string PortalStartup, PortalServiceUrl;
     // The one type line this dialog offers.
     std::string TypeLine;
+    // The hint of the recipient column.
+    std::string LookupHint = "[F2]系统用户开窗";
     // What OK leaves: the recipients document, or "N".
     std::string ResultText;
 
