@@ -108,6 +108,10 @@ void TTestInstall::UnreachableServer() {
                                            "ServerPort=1\n";
 }
 
+void TTestInstall::ServerIni(const std::string& extra) {
+    std::ofstream(fDir / "OrreryS.ini") << "[DBE Setting]\nMainDBType=SQLITE\nMainDBName=ReportCounterS.db\n" << extra;
+}
+
 TTestInstall::~TTestInstall() {
     UnregisterAutoClass(rcs::kServerClassName);
     ::unsetenv("XQ_REGISTRY");

@@ -66,6 +66,8 @@ public:
     std::string Path(const std::string& name) const { return (fDir / name).string(); }
     // A client configuration naming a daemon nobody runs (the connection cannot be made).
     void UnreachableServer();
+    // Rewrites OrreryS.ini with extra lines after the store settings.
+    void ServerIni(const std::string& extra);
 
 private:
     std::filesystem::path fDir;
