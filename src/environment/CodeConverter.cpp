@@ -1,5 +1,6 @@
 #include "environment/CodeConverter.h"
 
+#include "environment/KOLTAGeneratorU.h"
 #include "environment/LibRTTI.h"
 #include "environment/OrreryINI.h"
 #include "platform/forms/TypInfo.h"
@@ -99,6 +100,19 @@ Variant TCodeConverter::ConvertValue(uint8_t kind, const Variant& value) const {
     std::string text = ConvertText(kind, value.AsString());
     return value.VarType() == varOleStr ? Variant::Wide(text) : Variant(text);
 }
+
+Variant TCodeConverter::ConvertToUI(uint8_t kind, const Variant& value, const char* direction) const {
+    try {
+        return ConvertValue(kind, value);
+    } catch (const std::exception& e) {
+        WriteLog("Convert", std::string(direction) + " conversion (kind " + std::to_string(kind) +
+                                ") failed, the text is shown unconverted: " + e.what(), "D");
+        return value;
+    }
+}
+
+Variant TCodeConverter::ConvertDBToUI(const Variant& value) const { return ConvertToUI(DataConvertKind, value, "Database to screen"); }
+Variant TCodeConverter::ConvertDesignToUI(const Variant& value) const { return ConvertToUI(ConvertKind, value, "Design to screen"); }
 
 Variant TCodeConverter::ConvertUIToDB(const Variant& value) const {
     uint8_t kind = DataConvertKind == 1 ? 2 : DataConvertKind == 2 ? 1 : 0;

@@ -37,8 +37,11 @@ class TCodeConverter : public plat::TComponent {
     // Kind 1 BIG5 -> GB, kind 2 GB -> BIG5 (texts, numbers as their text, arrays element by
     // element); other kinds, no translator, Empty or Null: unchanged.
     plat::Variant ConvertValue(uint8_t kind, const plat::Variant& value) const;
-    plat::Variant ConvertDBToUI(const plat::Variant& value) const { return ConvertValue(DataConvertKind, value); }
-    plat::Variant ConvertDesignToUI(const plat::Variant& value) const { return ConvertValue(ConvertKind, value); }
+    // ConvertValue with DataConvertKind / ConvertKind. A conversion the library cannot do (bytes
+    // that are not UTF-8, missing conversion data) gives the value unchanged and is written to the
+    // log: texts shown on a screen must not stop the screen.
+    plat::Variant ConvertDBToUI(const plat::Variant& value) const;
+    plat::Variant ConvertDesignToUI(const plat::Variant& value) const;
     // The opposite directions; failures give the value unchanged.
     plat::Variant ConvertUIToDB(const plat::Variant& value) const;
     plat::Variant ConvertUIToDesign(const plat::Variant& value) const;
@@ -57,6 +60,7 @@ class TCodeConverter : public plat::TComponent {
     int ShowMessageDlg(const std::string& text, plat::TMsgDlgType dialogType, plat::TMsgDlgButtons buttons);
 
 private:
+    plat::Variant ConvertToUI(uint8_t kind, const plat::Variant& value, const char* direction) const;
     void ConvertComponent(plat::TComponent* c, bool deep);
     void ConvertListView(plat::TComponent* listView);
     void ConvertGrid(plat::TComponent* grid);

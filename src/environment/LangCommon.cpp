@@ -5,6 +5,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/TypInfo.h"
+#include "platform/widgets/StdCtrls.h"
 
 #include <cctype>
 
@@ -133,8 +134,7 @@ void TComponentRead::ReadAttribute(const Variant& index) {
         } catch (const std::exception&) {
             return;
         }
-        if (position < 0 || position >= fElement.AttributeCount()) return;
-        attr = fElement.Attribute(position);
+        attr = fElement.Attribute(position);  // none outside the attributes
     } else if (index.VarType() == varString || index.VarType() == varOleStr) {
         attr = fElement.GetAttributeNode(index.AsString());
     } else {
@@ -211,7 +211,8 @@ void TComponentRead::ApplyAttribute(const TXmlNode& attribute) {
         if (!t) return;
     }
 
-    if (auto* lines = dynamic_cast<TStrings*>(t)) {
+    if (t->InheritsFrom(TStrings::StaticClass())) {
+        auto* lines = static_cast<TStrings*>(t);
         if (n < 0 || n > MaxLangLineIndex) return;
         lines->BeginUpdate();
         while (lines->Count() <= n) lines->Add("");
@@ -235,10 +236,12 @@ void TwwDBCustomComboBoxRead::ReadAll() {
 }
 
 ILangReadPtr TReaderFactory::CreateReader(TComponent* component, const TXmlNode& element) {
-    if (component && component->InheritsFrom("TwwDBCustomComboBox"))
-        return std::make_shared<TwwDBCustomComboBoxRead>(component, element);
-    if (component && component->InheritsFrom("TCustomComboBox"))
+    // The data-aware combo box is a combo box too; only combo boxes are asked for it by name.
+    if (component && component->InheritsFrom(TCustomComboBox::StaticClass())) {
+        if (component->InheritsFrom("TwwDBCustomComboBox"))
+            return std::make_shared<TwwDBCustomComboBoxRead>(component, element);
         return std::make_shared<TCustomComboBoxRead>(component, element);
+    }
     return std::make_shared<TComponentRead>(component, element);
 }
 
@@ -255,18 +258,14 @@ bool TLangReader::IsExcluded(const std::string& name) const {
 
 void TLangReader::BuildIndex() {
     fIndex.clear();
-    // Pre-order walk = document order; the first element of a name is the one kept.
-    std::vector<TXmlNode> stack;
-    if (TXmlNode root = fDocument.DocumentElement()) stack.push_back(root);
-    while (!stack.empty()) {
-        TXmlNode node = stack.back();
-        stack.pop_back();
+    // Pre-order walk = document order; the first element of a name is the one kept. The parser
+    // limits the depth of a document, and so the depth of this walk.
+    auto walk = [this](const TXmlNode& node, auto& self) -> void {
         fIndex.try_emplace(node.NodeName(), node);
-        std::vector<TXmlNode> children;
         for (TXmlNode c = node.FirstChild(); c; c = c.NextSibling())
-            if (c.NodeType() == ntElement) children.push_back(c);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
-    }
+            if (c.NodeType() == ntElement) self(c, self);
+    };
+    if (TXmlNode root = fDocument.DocumentElement()) walk(root, walk);
     fIndexed = true;
 }
 
@@ -292,7 +291,7 @@ void TLangReader::Apply(TComponent* component, const TXmlNode& node) {
 
 void TLangReader::ApplyTo(TComponent* component) {
     if (!component) return;
-    if (dynamic_cast<TCustomForm*>(component) || dynamic_cast<TDataModule*>(component)) {
+    if (component->InheritsFrom(TCustomForm::StaticClass()) || component->InheritsFrom(TDataModule::StaticClass())) {
         if (TXmlNode root = fDocument.DocumentElement()) Apply(component, root);
     }
     const std::string& name = component->Name();

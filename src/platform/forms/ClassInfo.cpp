@@ -236,10 +236,23 @@ bool TClassInfo::InheritsFrom(const std::string& className) const {
 }
 
 const TPropInfo* TClassInfo::FindAnyProperty(const std::string& name) const {
-    for (auto* c = this; c; c = c->Parent)
-        for (auto it = c->Props.rbegin(); it != c->Props.rend(); ++it)
-            if (SameName((*it)->Name, name)) return it->get();
-    return nullptr;
+    // Answered from an index of the whole chain (properties are looked up by name all the time:
+    // descriptions, language packages, saved schemes); rebuilt when a class of the chain has
+    // gained properties since, which happens only while classes are being described.
+    size_t total = 0;
+    for (auto* c = this; c; c = c->Parent) total += c->Props.size();
+    const std::string key = Upper(name);
+    std::lock_guard<std::mutex> g(fPropIndexLock);
+    if (fPropIndexSize != total) {
+        fPropIndex.clear();
+        // The nearest class first, and in a class the latest declaration first: the first entry
+        // of a name is the one that answers.
+        for (auto* c = this; c; c = c->Parent)
+            for (auto it = c->Props.rbegin(); it != c->Props.rend(); ++it) fPropIndex.try_emplace(Upper((*it)->Name), it->get());
+        fPropIndexSize = total;
+    }
+    auto it = fPropIndex.find(key);
+    return it == fPropIndex.end() ? nullptr : it->second;
 }
 
 const TPropInfo* TClassInfo::FindProperty(const std::string& name) const {

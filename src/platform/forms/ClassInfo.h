@@ -19,11 +19,13 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,7 +53,7 @@ bool SameName(const std::string& a, const std::string& b);
 
 // ---- Kinds and type information ------------------------------------------------------------
 
-// The kinds in the original library's order (code compares kinds and tests may print them).
+// The kinds in their customary order (code compares kinds and tests may print them).
 enum TTypeKind {
     tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
     tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64, tkDynArray
@@ -69,7 +71,7 @@ struct TIdentMapEntry {
 };
 
 struct TTypeInfo {
-    std::string Name;               // as the original spells it: "TStrings", "TComboBoxStyle", "Integer"
+    std::string Name;               // as descriptions and the module spell it: "TStrings", "TComboBoxStyle", "Integer"
     TTypeKind Kind = tkUnknown;
     std::vector<std::string> EnumNames;       // enumeration: value names in ordinal order
     const TTypeInfo* CompType = nullptr;      // set: the element enumeration
@@ -162,8 +164,8 @@ struct IsTSet<TSet<E>> : std::true_type {};
 
 // A method of a class: the "code" half of an event handler. One object per C++ member function,
 // so two handlers made from the same member compare equal however they were obtained (by member
-// pointer or by published name). It is a TObject so it can be attached to list lines the way the
-// original stores code addresses.
+// pointer or by published name). It is a TObject so it can be attached to list lines, where the
+// module keeps saved handlers' code parts.
 struct TMethodInfo;
 
 // An event handler value: the method ("Code") and the object it runs on ("Data").
@@ -210,7 +212,7 @@ private:
     static TMethod Checked(const TMethod& m);
 };
 
-// Declares an event type with its name as the original spells it.
+// Declares an event type with its name as the module spells it.
 #define PLAT_DECLARE_EVENT(Name, ...)                                  \
     struct Name : public ::plat::TEvent<__VA_ARGS__> {                 \
         using ::plat::TEvent<__VA_ARGS__>::TEvent;                     \
@@ -298,6 +300,12 @@ struct TClassInfo {
     const TMessageHandler* FindMessage(uint32_t msg) const;  // nearest class answering msg
     // Class names from this class up to, not including, `stop` (nullptr: to the root).
     std::vector<std::string> ChainNames(const TClassInfo* stop = nullptr) const;
+
+private:
+    // FindAnyProperty's index: upper-cased name -> property, built for the chain's property count.
+    mutable std::mutex fPropIndexLock;
+    mutable std::unordered_map<std::string, const TPropInfo*> fPropIndex;
+    mutable size_t fPropIndexSize = static_cast<size_t>(-1);
 };
 
 // Registry of classes by name (creation by registered class name). Registration happens when a
@@ -342,8 +350,8 @@ public:
     // Messages by id: the nearest class's registered handler, else DefaultHandler.
     virtual void Dispatch(TMessage& msg);
     virtual void DefaultHandler(TMessage& msg);
-    // From inside a message handler of class `from`: the next handler up the chain (the
-    // original's "inherited" in a message method).
+    // From inside a message handler of class `from`: the next handler up the chain (what
+    // "inherited" does in a message method).
     void InheritedMessage(TMessage& msg, const TClassInfo& from);
 
     // Two-phase life: AfterConstruction runs once the whole object exists (CreateObject calls
@@ -354,7 +362,7 @@ public:
     void FreeAfterFailedConstruction() { Free(); }
 };
 
-// Frees the object and clears the pointer (the pointer is cleared first, as the original does).
+// Frees the object and clears the pointer (cleared first, so code run while freeing sees nil).
 template <class T>
 void FreeAndNil(T*& obj) {
     T* o = obj;

@@ -240,6 +240,32 @@ TEST_F(Converter, Values) {
     EXPECT_EQ(cc->TranslateToGB(""), "");
 }
 
+// A text the library cannot convert (bytes that are not UTF-8) raises from ConvertValue, but the
+// directions towards the screen give it back unchanged and write the failure to the log.
+TEST_F(Converter, FailedConversionTowardsTheScreenKeepsTheTextAndLogs) {
+    Ini("OrreryC.ini", "[CodePage]\nUICodePage=950\nDBCodePage=936\n");
+    TCodeConverter* cc = Make();
+    ASSERT_EQ(cc->DataConvertKind, 2);
+    ASSERT_EQ(cc->ConvertKind, 2);
+    const Variant broken(std::string("\xFF\xFE费用"));
+    EXPECT_THROW(cc->ConvertValue(2, broken), std::exception);
+    struct Case {
+        const char* direction;
+        Variant (TCodeConverter::*convert)(const Variant&) const;
+    };
+    for (const Case& c : {Case{"Database to screen", &TCodeConverter::ConvertDBToUI},
+                          Case{"Design to screen", &TCodeConverter::ConvertDesignToUI}}) {
+        Variant out;
+        EXPECT_NO_THROW(out = (cc->*c.convert)(broken)) << c.direction;
+        EXPECT_EQ(out, broken) << c.direction;
+        std::string log;
+        for (auto& e : std::filesystem::directory_iterator(fFolder / "Log")) log += envtest::ReadFile(e.path());
+        EXPECT_NE(log.find(c.direction), std::string::npos) << log;
+        // A text that converts still does.
+        EXPECT_EQ((cc->*c.convert)(Variant("费用")), Variant("費用")) << c.direction;
+    }
+}
+
 TEST_F(Converter, FontForKind) {
     struct Case { uint8_t kind; int charset; };
     for (Case c : {Case{0, 134}, Case{1, 134}, Case{2, 136}, Case{3, 136}, Case{4, 134}}) {
