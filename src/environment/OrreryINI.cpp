@@ -275,7 +275,7 @@ std::string ResolvePath(const std::string& value, const std::string& base) {
     if (value.size() >= 2 && value[1] == ':') return slashes(value);            // drive
     if (value.size() >= 2 && value[0] == '\\' && value[1] == '\\') return slashes(value);  // share
     if (!value.empty() && value[0] == '\\') return base + slashes(value.substr(1));
-    if (!value.empty() && value[0] == '/') return value;                          // Linux folder
+    if (!value.empty() && value[0] == '/') return slashes(value);                 // Linux folder
     return base + slashes(value);
 }
 

@@ -119,6 +119,7 @@ TEST(ResolvePath, FormsOfFolders) {
         {"D:\\Mods\\", "D:/Mods/"},
         {"\\\\srv\\share\\m\\", "//srv/share/m/"},
         {"/opt/mods/", "/opt/mods/"},
+        {"/abs\\q\\", "/abs/q/"},  // a Linux folder written with backslashes is normalised too
         {"rel\\sub\\", "/inst/rel/sub/"},
         {"rel/sub/", "/inst/rel/sub/"},
         {"", "/inst/"},
