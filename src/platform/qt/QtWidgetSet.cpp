@@ -28,7 +28,11 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/forms/TypInfo.h"
 #include "platform/qt/QtMainMenu.h"
@@ -437,8 +441,8 @@ protected:
 };
 
 // The window of a form with a main menu: the menu bar on top, the form's client area (its peer's
-// widget) below it at the model's client size. The bar lies outside the client area as the
-// original's did, so the children stay where the model places them.
+// widget) below it at the model's client size. The bar lies outside the client area, as
+// descriptions were laid out for, so the children stay where the model places them.
 class XqFrame : public QWidget {
 public:
     XqFrame(HWND form, QWidget* client) : QWidget(nullptr, Qt::Window), fForm(form), fClient(client) {}
@@ -1388,9 +1392,27 @@ int TQtWidgetSet::ScreenHeight() const {
 
 void TQtWidgetSet::HintSettingsChanged() { QToolTip::hideText(); }
 
+void EnsureQtRuntimeFolder() {
+    const char* set = std::getenv("XDG_RUNTIME_DIR");
+    if (set && *set) return;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/xq-runtime-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data())) return;  // Qt only warns then, as it would have anyway
+    static std::string folder;  // removed at exit, with whatever Qt put there
+    folder = name.data();
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    });
+}
+
 bool InstallQtWidgetSet() {
     if (gQt && &WidgetSet() == gQt) return true;
     if (!QCoreApplication::instance()) {
+        EnsureQtRuntimeFolder();
         static int argc = 1;
         static char name[] = "xq";
         static char* argv[] = {name, nullptr};

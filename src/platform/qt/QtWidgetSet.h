@@ -48,6 +48,11 @@ private:
 // The Qt application object exists (made when needed) and the Qt widgetset is installed.
 // Answers false when Qt could not start.
 bool InstallQtWidgetSet();
+// Qt wants a private runtime folder (XDG_RUNTIME_DIR) and warns on every start without one, as in
+// headless runs and services: when none is set, a new folder only this user can enter is made
+// (removed when the program ends) and named there. Call before the Qt application object is made
+// (InstallQtWidgetSet does).
+void EnsureQtRuntimeFolder();
 
 // Paints a control (or a graphic control) through the model's canvas; the canvas covers the
 // control's own client area.

@@ -1,7 +1,8 @@
 // platform-selfcheck: shows what the platform layer makes of this machine and the staged
 // installation, so a person can see at a glance that the pieces built so far work together.
-// Exit code 0 when every check passed, 1 otherwise.
+// Exit status 0 when every check passed, 1 otherwise, 2 for a wrong command line.
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "platform/core/Exceptions.h"
@@ -17,6 +18,13 @@ using namespace plat;
 namespace {
 
 int failures = 0;
+
+constexpr const char* kVersion = "platform-selfcheck 1.1";
+constexpr const char* kUsage =
+    "usage: platform-selfcheck [STAGE]\n"
+    "       platform-selfcheck --help | --version\n"
+    "Checks the platform layer on this machine and the staged installation STAGE (default: the\n"
+    "installation this program belongs to).\n";
 
 void Check(const char* what, bool ok, const std::string& detail) {
     std::printf("  [%s] %-34s %s\n", ok ? " ok " : "FAIL", what, detail.c_str());
@@ -44,7 +52,25 @@ int main(int argc, char** argv) {
     std::string self = GetModuleFileNameOf(reinterpret_cast<const void*>(&main));
     std::string stage = ExtractFilePath(ExcludeTrailingPathDelimiter(ExtractFilePath(self)));
     stage = ExcludeTrailingPathDelimiter(stage);
-    if (argc > 1) stage = argv[1];
+    bool stageGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (a == "--version") {
+            std::cout << kVersion << "\n";
+            return 0;
+        }
+        if ((a.size() > 1 && a[0] == '-') || stageGiven) {
+            std::cerr << "platform-selfcheck: " << (stageGiven ? "too many arguments (" + a + ")" : "unknown option " + a)
+                      << "\n" << kUsage;
+            return 2;
+        }
+        stage = ExcludeTrailingPathDelimiter(a);
+        stageGiven = true;
+    }
 
     std::printf("Platform self-check of the staged installation %s\n", stage.c_str());
     std::printf("  computer %s, user %s, system %s, code page %s, temp %s\n", GetComputerName().c_str(),

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <string>
 
@@ -29,9 +30,13 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
+    // The program's exit status; its output in out.txt and err.txt. No XDG_RUNTIME_DIR, as in a
+    // service or a container: the program makes its own.
     int Run(const std::string& args) {
-        std::string cmd = Stage() + "/bin/render-form " + args + " 2>" + (dir / "err.txt").string();
-        return std::system(cmd.c_str());
+        std::string cmd = "env -u XDG_RUNTIME_DIR " + Stage() + "/bin/render-form " + args + " >" +
+                          (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
+        int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
     std::string Read(const fs::path& p) {
         std::ifstream in(p);
@@ -83,26 +88,89 @@ TEST_F(RenderForm, WritesTheLayoutOfEveryComponent) {
         EXPECT_NE(j.find(expected), std::string::npos) << expected << "\n" << j;
 }
 
-struct TBadCase {
+// The command line, the errors and what is left behind, as a table: {dir} is the test's folder,
+// {sample} the sample description. Every failure leaves no picture and no half file.
+struct TRunCase {
     const char* name;
-    const char* args;  // {dir} stands for the test's folder
+    const char* args;
+    int status;
+    const char* out;  // expected in standard output ("" = nothing in particular)
+    const char* err;  // expected in standard error
 };
-class RenderFormErrors : public RenderForm, public ::testing::WithParamInterface<TBadCase> {};
+class RenderFormRuns : public RenderForm, public ::testing::WithParamInterface<TRunCase> {};
 
-TEST_P(RenderFormErrors, FailWithAMessage) {
+TEST_P(RenderFormRuns, ExitStatusAndMessage) {
     std::ofstream(dir / "broken.dfm") << "object F: TForm\n  Width = \n";
+    std::ofstream(dir / "menu.dfm") << "object mnu: TMainMenu\nend\n";
     std::string args = GetParam().args;
     for (size_t at; (at = args.find("{dir}")) != std::string::npos;) args.replace(at, 5, dir.string());
-    int rc = Run(args);
-    EXPECT_NE(rc, 0);
-    EXPECT_FALSE(Read(dir / "err.txt").empty());
-    EXPECT_FALSE(fs::exists(dir / "out.png"));
+    for (size_t at; (at = args.find("{sample}")) != std::string::npos;) args.replace(at, 8, Sample());
+    EXPECT_EQ(Run(args), GetParam().status);
+    const std::string out = Read(dir / "out.txt"), err = Read(dir / "err.txt");
+    EXPECT_NE(out.find(GetParam().out), std::string::npos) << out;
+    EXPECT_NE(err.find(GetParam().err), std::string::npos) << err;
+    EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+    if (GetParam().status != 0) {
+        EXPECT_FALSE(fs::exists(dir / "out.png"));
+        for (auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    } else {
+        EXPECT_TRUE(err.empty()) << err;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RenderFormErrors,
-                         ::testing::Values(TBadCase{"NoOutput", "{dir}/broken.dfm"},
-                                           TBadCase{"MissingFile", "{dir}/missing.dfm {dir}/out.png"},
-                                           TBadCase{"BrokenDescription", "{dir}/broken.dfm {dir}/out.png"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderFormRuns,
+    ::testing::Values(
+        TRunCase{"Help", "--help", 0, "usage: render-form FILE.dfm OUT.png", ""},
+        TRunCase{"HelpAmongOthers", "{sample} --help", 0, "usage: render-form", ""},
+        TRunCase{"Version", "--version", 0, "render-form 1.1", ""},
+        TRunCase{"UnknownOption", "--frobnicate {sample} {dir}/out.png", 2, "", "unknown option --frobnicate"},
+        TRunCase{"NoArguments", "", 2, "", "no description given"},
+        TRunCase{"NoOutput", "{dir}/broken.dfm", 2, "", "no picture file given"},
+        TRunCase{"TooMany", "{sample} {dir}/out.png {dir}/third", 2, "", "too many arguments"},
+        TRunCase{"LayoutWithoutName", "{sample} {dir}/out.png --layout", 2, "", "--layout needs a file name"},
+        TRunCase{"MissingFile", "{dir}/missing.dfm {dir}/out.png", 1, "", "cannot read"},
+        TRunCase{"BrokenDescription", "{dir}/broken.dfm {dir}/out.png", 1, "", "Error reading form description"},
+        TRunCase{"NotAForm", "{dir}/menu.dfm {dir}/out.png", 1, "", "does not describe a form"},
+        TRunCase{"MissingLibrary", "{sample} {dir}/out.png --library {dir}/none.so", 1, "", "none.so not found"},
+        TRunCase{"NotALibrary", "{sample} {dir}/out.png --library {dir}/broken.dfm", 1, "", "cannot load library"},
+        TRunCase{"UnwritableLayout", "{sample} {dir}/out.png --layout {dir}/no/such/folder/out.json", 1, "",
+                 "cannot write"},
+        TRunCase{"UnwritablePicture", "{sample} {dir}/no/such/folder/out.png", 1, "", "cannot write"},
+        TRunCase{"Renders", "{sample} {dir}/ok.png", 0, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A description of a registered class with one of its own (the localised base form of the
+// environment library) is read once, in place of the embedded one.
+TEST_F(RenderForm, RegisteredFormClassRendersItsOwnDescriptionOnce) {
+    fs::path png = dir / "qm.png", json = dir / "qm.json";
+    ASSERT_EQ(Run(std::string(XQ_SOURCE_DIR) + "/src/environment/QMForm.dfm " + png.string() + " --layout " +
+                  json.string()),
+              0)
+        << Read(dir / "err.txt");
+    std::string j = Read(json);
+    EXPECT_NE(j.find(R"("name":"QMForm","class":"TQMForm")"), std::string::npos) << j;
+    for (const char* part : {R"("name":"QmConverter")", R"("name":"LangController")"}) {
+        size_t first = j.find(part);
+        EXPECT_NE(first, std::string::npos) << part;
+        EXPECT_EQ(j.find(part, first + 1), std::string::npos) << part << " twice";
+    }
+    EXPECT_TRUE(fs::exists(png));
+}
+
+// What a form designer writes beside the published properties is read.
+TEST_F(RenderForm, DescriptionWithEveryDesignerPropertyRenders) {
+    fs::path png = dir / "designer.png", json = dir / "designer.json";
+    ASSERT_EQ(Run(std::string(XQ_SOURCE_DIR) + "/tests/qt/fixtures/Designer.dfm " + png.string() + " --layout " +
+                  json.string()),
+              0)
+        << Read(dir / "err.txt");
+    std::string j = Read(json);
+    EXPECT_NE(j.find(R"("name":"edName","class":"TEdit","parent":"frmDesigner","left":16,"top":8,"width":121)"),
+              std::string::npos)
+        << j;
+    EXPECT_NE(j.find(R"("name":"imlGlyphs","class":"TImageList")"), std::string::npos) << j;
+}
 
 }  // namespace
