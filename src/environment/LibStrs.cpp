@@ -403,8 +403,8 @@ Variant ApplyDateVariation(const Variant& scheme, const std::string& base) {
 
 Variant IIF(bool flag, const Variant& whenTrue, const Variant& whenFalse) { return flag ? whenTrue : whenFalse; }
 
-// A code page the system cannot convert falls back to the system's own, as the original fell
-// back to the ordinary conversion; when even that is unusable the text passes unchanged.
+// A code page the system cannot convert falls back to the system's own (the ordinary
+// conversion); when even that is unusable the text passes unchanged.
 std::string WideToAnsiCP(const std::string& text, int codePage) {
     try {
         return Utf8ToCodePage(text, codePage);

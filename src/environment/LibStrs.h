@@ -33,8 +33,8 @@ constexpr char ListSep = '\x03';
 // The N-th piece (from 1) of S cut at Sep; the last piece is the rest of S. Empty when S has fewer
 // than N pieces (or N < 1). An empty Sep never cuts.
 std::string GetField(const std::string& s, const std::string& sep, int n);
-// 0 for an empty S, else the number of Sep occurrences + 1. Occurrences are found the way the
-// original found them: each find is blotted in a private copy before the next search.
+// 0 for an empty S, else the number of Sep occurrences + 1. Occurrences are found as callers have
+// always counted them: each find is blotted in a private copy before the next search.
 int FieldCount(const std::string& s, const std::string& sep);
 // Returns S before the first Sep and leaves the rest after it in S; without Sep (or with an empty
 // Sep) returns all of S and empties S.

@@ -65,8 +65,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 // Case mapping uses the locale-independent Unicode tables of C.UTF-8 (always installed: it
-// comes with the C library); the user's locale only decides the collation order. The original
-// upper-cased without linguistic rules, so an "i" becomes "I" for every user.
+// comes with the C library); the user's locale only decides the collation order. Upper-casing has no
+// linguistic rules, so an "i" becomes "I" for every user (stored codes compare the same everywhere).
 locale_t CaseLocale() {
     static locale_t loc = [] {
         locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
@@ -371,7 +371,7 @@ namespace {
     throw EConvertError("'" + s + "' is not a valid floating point value");
 }
 
-// Integer parsing as the original's Val: leading blanks skipped, optional sign, decimal or
+// Integer parsing as stored texts and callers expect it: leading blanks skipped, optional sign, decimal or
 // hexadecimal ('$', '0x', 'x'); nothing may follow.
 bool ParseInt(const std::string& s, int64_t minV, int64_t maxV, int64_t& out) {
     size_t i = 0;
@@ -996,7 +996,7 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 constexpr int64_t kUnixToDelphi = 25569;  // days from 1899-12-30 to 1970-01-01
 
 // Splits a date-time into a day number (days since 1899-12-30) and milliseconds of the day.
-// The time is the absolute fraction (as the original: -1.25 is 1899-12-29 06:00).
+// The time is the absolute fraction (-1.25 is 1899-12-29 06:00), as stored date-times mean it.
 void SplitDateTime(TDateTime v, int64_t& day, int& ms) {
     // Outside 0001-01-01 .. 9999-12-31 (and NaN) there is no date; keep the arithmetic defined.
     if (!(v >= -693594.0)) v = std::isnan(v) ? 0 : -693594.0;
@@ -1655,7 +1655,7 @@ bool DeleteFile(const std::string& fileName) {
 }
 
 bool RenameFile(const std::string& oldName, const std::string& newName) {
-    // As the original: never replaces an existing file.
+    // Never replaces an existing file: callers rely on a rename not destroying one.
     struct stat st {};
     if (::lstat(newName.c_str(), &st) == 0) return false;
     return std::rename(oldName.c_str(), newName.c_str()) == 0;

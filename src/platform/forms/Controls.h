@@ -163,7 +163,7 @@ class TControl : public TComponent {
     void SetCtl3D(bool v);
     bool ParentCtl3D() const { return fParentCtl3D; }
     void SetParentCtl3D(bool v);
-    // Caption and Text are the same text (the original keeps one window text).
+    // Caption and Text are the same text (a control has one window text).
     const std::string& Caption() const { return fText; }
     void SetCaption(const std::string& s) { SetText(s); }
     const std::string& Text() const { return fText; }
@@ -440,7 +440,7 @@ TCustomForm* ValidParentForm(const TControl* control);  // raises EInvalidOperat
 
 // ---- Input into the model ------------------------------------------------------------------
 // Presentations and tests deliver the user's input through these. Keys go to the control that
-// holds the focus (or `target`) the way the original platform delivers them: dialog keys (Tab,
+// holds the focus (or `target`) in the order the module's key handling expects: dialog keys (Tab,
 // Enter, Esc, arrows) first to the form, then key down with the form's key preview, then the
 // character, then key up.
 

@@ -45,7 +45,7 @@ class TCustomForm : public TCustomControl {
     PLAT_CLASS(TCustomForm)
     // Creates the form and (in AfterConstruction) reads its description and its ancestors'.
     explicit TCustomForm(TComponent* owner);
-    // A form without a description (the original's CreateNew).
+    // A form without a description (CreateNew).
     TCustomForm(TComponent* owner, int dummy);
     ~TCustomForm() override;
     void AfterConstruction() override;

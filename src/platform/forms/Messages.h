@@ -1,6 +1,6 @@
 #pragma once
-// Window messages, control messages and key codes with the numbers the original platform uses
-// (the module computes with them: WM_USER + 10 is its lookup message 1034).
+// Window messages, control messages and key codes with their customary numbers (the module and
+// hosts compute with them: WM_USER + 10 is the lookup message 1034).
 #include <cstdint>
 
 namespace plat {

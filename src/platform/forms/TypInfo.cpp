@@ -104,7 +104,7 @@ std::string FloatToText(double value) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     std::string s(buf, r.ptr);
-    // Exponents as the original writes them: 1E+20 rather than 1e+20.
+    // Exponents as stored property texts write them: 1E+20 rather than 1e+20.
     for (auto& c : s)
         if (c == 'e') c = 'E';
     return s;

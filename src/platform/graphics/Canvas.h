@@ -1,7 +1,7 @@
 #pragma once
 // The canvas: brush, pen and font, rectangles, lines, pixels, text, bitmaps and raster
-// operations, in the original library's terms (colours $00BBGGRR, raster-operation numbers, text
-// format flags).
+// operations, in the terms the module's painting code uses (colours $00BBGGRR, raster-operation
+// numbers, text format flags).
 //
 // A canvas draws through a paint engine (TPaintEngine). The bitmap engine draws into a TBitmap's
 // pixels; a widgetset supplies an engine that paints onto a window. Callers only see TCanvas, so
@@ -29,7 +29,7 @@ namespace plat {
 
 // ---- Raster operations -----------------------------------------------------------------------
 
-// Ternary raster operations (the original numbers). The third byte is the truth table over
+// Ternary raster operations (their customary numbers). The third byte is the truth table over
 // pattern (the brush colour), source and destination; any such code is accepted as CopyMode.
 using TCopyMode = int32_t;
 constexpr TCopyMode cmBlackness = 0x00000042, cmDstInvert = 0x00550009, cmMergeCopy = 0x00C000CA,

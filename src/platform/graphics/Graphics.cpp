@@ -148,7 +148,7 @@ void TFont::SetHeight(int height) {
 }
 
 int TFont::Size() const {
-    // Points = pixels * 72 / 96, rounded as the original's MulDiv rounds.
+    // Points = pixels * 72 / 96, rounded half away from zero (as stored font sizes were computed).
     int px = -fHeight;
     int num = px * 72;
     return num >= 0 ? (num + ScreenPixelsPerInch / 2) / ScreenPixelsPerInch : -((-num + ScreenPixelsPerInch / 2) / ScreenPixelsPerInch);

@@ -1,5 +1,5 @@
 #pragma once
-// Colours and fonts. Colours are the original encoding: $00BBGGRR for an RGB colour, the high
+// Colours and fonts. Colours keep the encoding descriptions and stored settings use: $00BBGGRR for an RGB colour, the high
 // bit plus an index for a system colour (clBtnFace, clWindow, ...), resolved by ColorToRGB.
 #include <cstdint>
 #include <string>

@@ -51,8 +51,8 @@ protected:
     std::string fFileName;
 };
 
-// Reads the file whenever it changed on disk since the last read (as the original asked the
-// system for every value), so a value edited by hand is seen without reopening.
+// Reads the file whenever it changed on disk since the last read (every value is read as the
+// file stands now), so a value edited by hand is seen without reopening.
 class TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(const std::string& fileName);

@@ -20,7 +20,7 @@ namespace plat {
 using HMODULE = void*;
 
 // Loads a library by its Windows file name. Returns nullptr when it cannot be found or loaded
-// (as the original call returned 0); LibraryLoadError() then says why.
+// (callers test for 0, as they always have); LibraryLoadError() then says why.
 // `caller` is any address inside the calling module (a function or object of it); when omitted,
 // the module containing the code that made the call is used.
 HMODULE LoadLibrary(const std::string& fileName, const void* caller = nullptr);

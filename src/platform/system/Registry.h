@@ -30,7 +30,7 @@ public:
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
-    HKEY RootKey = HKEY_CURRENT_USER;  // as the original; the module sets HKEY_LOCAL_MACHINE
+    HKEY RootKey = HKEY_CURRENT_USER;  // callers that want the machine's keys (the module) set HKEY_LOCAL_MACHINE
 
     // Opens `key` ("\Software\QMB\Orrery" from the root, or relative to the open key without the
     // leading '\'). False when the key does not exist.

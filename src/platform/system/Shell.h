@@ -14,7 +14,7 @@
 
 namespace plat {
 
-// Results in the shape of the original call: above 32 is success.
+// Results in the shape callers of the shell's verbs expect: above 32 is success.
 constexpr int SE_ERR_FNF = 2;        // file not found
 constexpr int SE_ERR_NOASSOC = 31;   // no handler for the verb / file
 constexpr int SE_OK = 42;
@@ -32,7 +32,7 @@ struct TShellRequest {
 // A hook returns the result code (> 32 for success).
 using TShellHook = std::function<int(const TShellRequest&)>;
 
-// Runs a verb: "open" (or "" as the original's default) and "properties"; others fail with
+// Runs a verb: "open" (or "", which means "open") and "properties"; others fail with
 // SE_ERR_NOASSOC. For "open" a file path that does not exist gives SE_ERR_FNF.
 int ShellExecute(const std::string& verb, const std::string& file,
                  const std::string& parameters = "", const std::string& directory = "",

@@ -5,7 +5,7 @@
 
 namespace plat {
 
-// The machine's host name, cut to 15 characters (the length the original names had).
+// The machine's host name, cut to 15 characters (the length hosts and stored records expect of a computer name).
 std::string GetComputerName();
 // The login name of the current user, whole.
 std::string GetUserName();

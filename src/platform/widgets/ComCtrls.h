@@ -47,7 +47,7 @@ class TCustomTabControl : public TWinControl {
     TStrings* Tabs() const { return fTabs.get(); }
     void SetTabs(TStrings* v) { fTabs->Assign(v); }
     int TabIndex() const { return fTabIndex; }
-    // Setting it in code raises no events (as the original).
+    // Setting it in code raises no events (handlers run for the user's changes only).
     virtual void SetTabIndex(int v);
     bool MultiLine() const { return fMultiLine; }
     void SetMultiLine(bool v) { fMultiLine = v; Changed(TPeerChange::Style); }
@@ -160,7 +160,7 @@ class TPageControl : public TCustomTabControl {
     int PageCount() const { return static_cast<int>(fPages.size()); }
     TTabSheet* Pages(int index) const;  // raises EListError
     TTabSheet* ActivePage() const { return fActivePage; }
-    // Shows the page (hiding the previous); no OnChanging/OnChange, as in the original.
+    // Shows the page (hiding the previous); no OnChanging/OnChange (those are for the user's changes).
     void SetActivePage(TTabSheet* page);
     int ActivePageIndex() const;
     void SetActivePageIndex(int v);

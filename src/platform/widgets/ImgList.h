@@ -27,7 +27,7 @@ class TCustomImageList : public TComponent {
 
     int Width() const { return fWidth; }
     int Height() const { return fHeight; }
-    // Changing the size clears the list (as the original does).
+    // Changing the size clears the list (its images no longer fit).
     void SetWidth(int v);
     void SetHeight(int v);
     int Count() const { return static_cast<int>(fImages.size()); }

@@ -15,7 +15,7 @@
 // otherwise an item keeps the position it got when it was added (or that was set).
 //
 // Descriptions store columns as a collection (Columns = < item ... end >) and items either as the
-// original binary "Items.Data" (see ListView.cpp) or as a collection (Items = < item Caption = ...
+// designers' binary "Items.Data" (see ListView.cpp) or as a collection (Items = < item Caption = ...
 // SubItems.Strings = (...) end >).
 #include <functional>
 #include <memory>
@@ -66,7 +66,7 @@ PLAT_DECLARE_EVENT(TLVDeletedEvent, TObject*, TListItem*)
 PLAT_DECLARE_EVENT(TLVInfoTipEvent, TObject*, TListItem*, std::string& /*InfoTip*/)
 PLAT_DECLARE_EVENT(TLVDrawItemEvent, TCustomListView* /*Sender*/, TListItem*, TRect /*Rect*/, TItemStates /*State*/)
 
-// A plain compare routine for CustomSort (the original's TLVCompare): negative, 0, positive.
+// A plain compare routine for CustomSort (TLVCompare): negative, 0, positive.
 using TLVCompare = std::function<int(TListItem* item1, TListItem* item2, intptr_t data)>;
 
 class TListColumn : public TCollectionItem {

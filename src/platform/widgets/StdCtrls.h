@@ -373,7 +373,7 @@ class TMemo : public TCustomMemo {
 // ---- Item lists of combo boxes and list boxes ------------------------------------------------
 
 // Lines with objects kept for a list control, which hears of every insertion and deletion so its
-// selection follows the lines (or is lost with its line) as in the original controls. Add puts a
+// selection follows the lines (or is lost with its line), as list controls do. Add puts a
 // line in sorted place when the control sorts; Insert puts it where asked.
 class TItemStrings : public TStrings {
     PLAT_CLASS(TItemStrings)
@@ -490,7 +490,7 @@ protected:
     virtual void Select();
     virtual void DropDown();
     virtual void CloseUp();
-    // An edit of the text by the user: the selection follows the text as the original does
+    // An edit of the text by the user: the selection follows the text as a combo box does
     // (none while the list is closed, the first item beginning with the text while it is open).
     void UserEdited(const std::string& text, int caret);
     void SelectByUser(int index);
@@ -568,7 +568,7 @@ class TCustomListBox : public TWinControl {
     void SetItemIndex(int index);
     bool Selected(int index) const;  // raises EListError out of range
     void SetSelected(int index, bool value);
-    int SelCount() const;  // -1 unless MultiSelect, as the original answers
+    int SelCount() const;  // -1 unless MultiSelect (callers test for -1)
     void ClearSelection();
     void SelectAll();
     bool MultiSelect() const { return fMultiSelect; }
@@ -581,8 +581,8 @@ class TCustomListBox : public TWinControl {
     void SetItemHeight(int v);
     // The height of item `index` as the list box lays it out: ItemHeight, or in lbOwnerDrawVariable
     // what OnMeasureItem answered (starting from ItemHeight). Measured once and kept until the
-    // items, the style or ItemHeight change (or RemeasureItems), as the original measured an item
-    // when it was added.
+    // items, the style or ItemHeight change (or RemeasureItems): an item is measured once, when it
+    // is added, so OnMeasureItem handlers run as often as they expect.
     int ItemHeightOf(int index) const;
     // Forgets the measured heights (a measuring handler assigned or changed later).
     void RemeasureItems();

@@ -19,8 +19,8 @@ const char* const SListIndexError = "List index out of bounds (%d)";
 const char* const SSortedListError = "Operation not allowed on sorted string list";
 const char* const SDuplicateString = "String list does not allow duplicates";
 
-// The character at i of a text read the way the original reads a null-terminated text: the end
-// (and an embedded NUL) reads as 0.
+// The character at i of a text read as a null-terminated text: the end (and an embedded NUL)
+// reads as 0, so stored texts split the same way they always have.
 char At(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 unsigned char UAt(const std::string& s, size_t i) { return static_cast<unsigned char>(At(s, i)); }
 
@@ -36,7 +36,7 @@ std::string QuoteText(const std::string& s, char quote) {
 
 // Reads a quoted text starting at p (on the opening quote) and leaves p after it. A doubled quote
 // stands for one; an unterminated text ends at the end of the input and loses its last character,
-// as the original reader does.
+// so texts stored that way read back as before.
 std::string ExtractQuoted(const std::string& s, size_t& p, char quote) {
     if (At(s, p) != quote) return {};
     size_t start = p + 1;

@@ -19,7 +19,7 @@ class TTabSet : public TCustomControl {
     void SetTabs(TStrings* v) { fTabs->Assign(v); }
     int TabIndex() const { return fTabIndex; }
     // OnChange (NewTab, AllowChange) may refuse; out-of-range values become -1. Raised also when
-    // set in code, as the original does; then OnClick.
+    // set in code (handlers that follow the tab run for changes made in code too); then OnClick.
     void SetTabIndex(int v);
     TColor BackgroundColor() const { return fBackgroundColor; }
     void SetBackgroundColor(TColor v) { fBackgroundColor = v; Invalidate(); }

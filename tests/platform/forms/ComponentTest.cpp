@@ -253,7 +253,7 @@ TEST(EventTest, SavedReplacedAndChainedInFront) {
     TListener l(nullptr);
     TTestWidget w(nullptr);
     w.OnChange = TNotifyEvent::Of<&TListener::FirstChange>(&l);
-    // Save in two parts, as the original keeps code and data, then put back together.
+    // Save in two parts (code and data, as saved handlers are kept), then put back together.
     TMethod current = GetMethodProp(&w, "OnChange");
     const TMethodInfo* code = current.Code;
     TObject* data = current.Data;

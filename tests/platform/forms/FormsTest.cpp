@@ -251,7 +251,7 @@ class TFocusForm : public TForm {
 };
 PLAT_REGISTER_CLASS(TFocusForm, TForm) {}
 
-TEST_F(FormsFixture, FocusMovesInTheOriginalOrderAndAnExitHandlerThatRefocusesWins) {
+TEST_F(FormsFixture, FocusMovesExitThenEnterAndAnExitHandlerThatRefocusesWins) {
     auto* f = CreateObject<TFocusForm>(nullptr);
     f->Show();
     EXPECT_EQ(f->ActiveControl(), f->Edits[2]);  // first in tab order
@@ -492,7 +492,7 @@ TEST_F(FormsFixture, DialogAnsweredByDriverAfterButtonsWereRecaptioned) {
     EXPECT_EQ(r.Buttons, (std::vector<std::string>{"Yes", "No"}));
     EXPECT_EQ(r.Answer, 6);
     EXPECT_EQ(r.AnswerButton, "Yes");
-    // Unanswered dialogs end as Cancel; the modal results keep the original numbers.
+    // Unanswered dialogs end as Cancel; the modal results keep the numbers hosts compare with.
     HeadlessWidgetSet()->SetModalDriver(nullptr);
     EXPECT_EQ(MessageDlg("x", mtError, TMsgDlgButtons{mbOK}), mrCancel);
     int expected[] = {6, 7, 1, 2, 3, 4, 5, 8, 9, 10};

@@ -246,7 +246,7 @@ TEST_F(SysUtilsTest, FormatFloatPictures) {
     for (const auto& [fmt, v, text] : cases) EXPECT_EQ(FormatFloat(fmt, v), text) << fmt << " " << v;
 }
 
-TEST_F(SysUtilsTest, StrToIntAcceptsWhatTheOriginalAccepted) {
+TEST_F(SysUtilsTest, StrToIntAcceptsWhatStoredTextsHold) {
     const std::vector<std::pair<const char*, int32_t>> good = {
         {"12", 12},   {" 12", 12},          {"-7", -7},          {"+7", 7},
         {"$FF", 255}, {"0x10", 16},         {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN},
