@@ -33,7 +33,6 @@ TfrmCodeTree::TfrmCodeTree(TComponent* owner) : TForm(owner, 0) {
     tvCodes->OnDblClick = TNotifyEvent::Of<&TfrmCodeTree::tvCodesDblClick>(this);
 
     AddOkCancel(this, btnOk, btnCancel);
-    SetActiveControl(edFind);
 }
 
 void TfrmCodeTree::Fill(const std::string& caption, const std::vector<TTreeCode>& codes, const std::string& startCode) {

@@ -99,7 +99,7 @@ TfrmDatePicker::TfrmDatePicker(TComponent* owner) : TForm(owner, 0) {
     btnToday->OnClick = TNotifyEvent::Of<&TfrmDatePicker::btnTodayClick>(this);
 
     AddOkCancel(this, btnOk, btnCancel);
-    SetActiveControl(grdDays);
+    grdDays->SetTabOrder(0);
 }
 
 void TfrmDatePicker::Start(const std::string& date8, bool rocYears, const std::string& today8) {

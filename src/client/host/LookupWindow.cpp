@@ -61,7 +61,6 @@ TfrmLookup::TfrmLookup(TComponent* owner) : TForm(owner, 0) {
     lblCount->SetBounds(10, ClientHeight() - 36, 200, 16);
 
     AddOkCancel(this, btnOk, btnCancel);
-    SetActiveControl(edFind);
 }
 
 void TfrmLookup::Fill(const TLookupRequest& request) {
@@ -105,16 +104,22 @@ void TfrmLookup::SelectRow(int row) {
 void TfrmLookup::edFindChange(TObject*) {
     std::string text = Lower(Trim(edFind->Text()));
     if (text.empty()) return;
-    auto cell = [&](int row) {
+    auto cell = [&](int row, int column) {
         TListItem* item = lvRows->Items()->Item(row);
-        if (fSearchColumn <= 0) return Lower(item->Caption());
-        int sub = fSearchColumn - 1;
+        if (column <= 0) return Lower(item->Caption());
+        int sub = column - 1;
         return sub < item->SubItems()->Count() ? Lower(item->SubItems()->Strings(sub)) : std::string();
     };
+    int columns = lvRows->Columns()->Count();
+    // The search column first, then any column that starts with the text, then any containing it.
     for (int r = 0; r < RowCount(); ++r)
-        if (cell(r).rfind(text, 0) == 0) return SelectRow(r);
+        if (cell(r, fSearchColumn).rfind(text, 0) == 0) return SelectRow(r);
     for (int r = 0; r < RowCount(); ++r)
-        if (cell(r).find(text) != std::string::npos) return SelectRow(r);
+        for (int c = 0; c < columns; ++c)
+            if (cell(r, c).rfind(text, 0) == 0) return SelectRow(r);
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = 0; c < columns; ++c)
+            if (cell(r, c).find(text) != std::string::npos) return SelectRow(r);
 }
 
 void TfrmLookup::edFindKeyDown(TObject*, uint16_t& key, TShiftState) {

@@ -1,7 +1,7 @@
 #pragma once
 // The lookup window (F2): the rows of a lookup definition in a list with a search field. Typing
-// in the search field moves to the first row whose search column starts with the text (else
-// contains it); Enter or a double click takes the row, Esc cancels. With multiple choice the rows
+// in the search field moves to the first row whose search column starts with the text (else any
+// column starting with it, else any column containing it); Enter or a double click takes the row, Esc cancels. With multiple choice the rows
 // carry check boxes and every checked row is taken (the selected row when none is checked).
 // A model form: real window under the Qt presentation, driven by scripts under the headless one.
 #include <optional>

@@ -1,0 +1,70 @@
+#pragma once
+// Fixtures of the host tests: a scratch installation holding a fresh sample company database, and
+// a modal driver that answers the host's windows the way a person would.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "client/host/CompanyDb.h"
+#include "client/host/HostApp.h"
+#include "platform/headless/HeadlessWidgetSet.h"
+
+namespace hosttest {
+
+namespace fs = std::filesystem;
+
+inline fs::path StageDir() {
+    const char* s = std::getenv("XQ_STAGE");
+    return s && *s ? fs::path(s) : fs::path(XQ_STAGE_DIR);
+}
+
+// A folder below the temporary folder, removed with the object.
+class TScratch {
+public:
+    TScratch() {
+        std::string tmpl = (fs::temp_directory_path() / "xqhost-test-XXXXXX").string();
+        std::vector<char> name(tmpl.begin(), tmpl.end());
+        name.push_back(0);
+        fPath = mkdtemp(name.data());
+    }
+    ~TScratch() {
+        std::error_code ec;
+        fs::remove_all(fPath, ec);
+    }
+    const fs::path& Path() const { return fPath; }
+
+private:
+    fs::path fPath;
+};
+
+// The sample company, written once per test program into its own installation folder.
+inline const fs::path& SampleInstall() {
+    static TScratch scratch;
+    static bool made = [] {
+        host::CreateSampleCompany((scratch.Path() / "Data" / "DB1.sqlite").string(), host::DefaultWebReportSite);
+        return true;
+    }();
+    (void)made;
+    return scratch.Path();
+}
+
+inline std::shared_ptr<host::THostApplication> SampleApp(const std::string& codePage = "936") {
+    return std::make_shared<host::THostApplication>(host::THostSettings{SampleInstall().string(), "C01", "DB1", codePage});
+}
+
+// Installs a modal driver for the test's duration.
+class TDriver {
+public:
+    explicit TDriver(std::function<void(plat::TCustomForm&)> fn) {
+        fPrevious = plat::HeadlessWidgetSet()->SetModalDriver(std::move(fn));
+    }
+    ~TDriver() { plat::HeadlessWidgetSet()->SetModalDriver(fPrevious); }
+
+private:
+    plat::THeadlessWidgetSet::TModalDriver fPrevious;
+};
+
+}  // namespace hosttest
