@@ -11,6 +11,7 @@
 #include "optionform/BaseGene.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/headless/HeadlessWidgetSet.h"
+#include "platform/widgets/wwDBComboBox.h"
 #include "scheduling/PortalUser.h"
 #include "scheduling/QMDialogCF.h"
 #include "scheduling/QmNotify.h"
@@ -435,6 +436,31 @@ TEST_F(Notify, DialogBaseKeysAndMessages) {
     PressKey(VK_RETURN);  // a memo keeps its Enter
     EXPECT_EQ(dlg->ActiveControl(), memo);
     dlg->Free();
+}
+
+TEST_F(Notify, ConvertingDialogShowsTheDisplayPartOfBoundComboBoxes) {
+    Ini("OrreryC.ini", "[CodePage]\nUICodePage=950\n");
+    LinkStagedLibrary("Radorudavu.so");
+    for (bool converting : {true, false}) {
+        if (!converting) Ini("OrreryC.ini", "[CodePage]\nUICodePage=936\n");
+        auto* dlg = CreateObject<TfrmDialogProbe>(fOwner);
+        TDialogScope scope(dlg);
+        ASSERT_EQ(dlg->QmConverter->Translator() != nullptr, converting);
+        auto* bound = CreateObject<TwwDBComboBox>(dlg);
+        bound->SetParent(dlg);
+        bound->SetDataField("MA003");
+        auto* unbound = CreateObject<TwwDBComboBox>(dlg);
+        unbound->SetParent(dlg);
+        for (TwwDBComboBox* box : {bound, unbound}) {
+            box->Items()->Add("日\tD");
+            box->Items()->Add("月\tM");
+            box->SetItemIndex(1);
+            box->SetText("M");
+        }
+        dlg->Show();
+        EXPECT_EQ(bound->Text(), converting ? "月" : "M");
+        EXPECT_EQ(unbound->Text(), "M");
+    }
 }
 
 }  // namespace
