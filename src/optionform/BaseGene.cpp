@@ -22,6 +22,7 @@ using namespace plat;
 namespace qm {
 
 const TClassInfo* frmBaseGeneClass = nullptr;
+TSchemeDateRulesFunc SchemeDateRules = nullptr;
 
 PLAT_REGISTER_CLASS(TfrmBaseGene, TQMForm) {
     PLAT_FIELD(pnlCondition);
@@ -1478,14 +1479,17 @@ void TfrmBaseGene::RunCounterFunction(const std::string& Name, Variant& Params, 
 
 // ---- Condition text ----------------------------------------------------------------------------
 
-std::string TfrmBaseGene::SchemeDateValue(TComponent*, const std::string& DisplayText) {
-    const std::string d = DisplayDateToDate8(DisplayText, false, "-1");
-    if (d.empty()) return {};
-    if (!DateRules || DateRules->Count() == 0) return d;
-    return d;
+void TfrmBaseGene::SchemeDates(TComponent* Control, const std::string& BeginText, const std::string& EndText,
+                               std::string& Begin, std::string& End) {
+    Begin = DisplayDateToDate8(BeginText, false, "-1");
+    End = DisplayDateToDate8(EndText, false, "-1");
+    if (SchemeDateRules && DateRules && !SchemeDateRules(*DateRules, Control->Name(), Begin, End)) {
+        Begin.clear();
+        End.clear();
+    }
 }
 
-std::string TfrmBaseGene::SchemeValueLine(const std::string& Entry) {
+std::string TfrmBaseGene::SchemeValueLine(const std::string& Entry, std::string* Problem) {
     std::string compName, propName;
     if (!SplitSchemeEntry(Entry, compName, propName)) return {};
     TComponent* c = FindComponent(compName);
@@ -1506,21 +1510,35 @@ std::string TfrmBaseGene::SchemeValueLine(const std::string& Entry) {
             case tkString:
             case tkLString:
             case tkWString:
-                if (OccursInList(c->Name(), DateFields))
-                    line = SchemeDateValue(c, GetStrProp(c, prop->Name));
-                else
+                if (OccursInList(c->Name(), DateFields)) {
+                    std::string end;
+                    SchemeDates(c, GetStrProp(c, prop->Name), "", line, end);
+                } else
                     line = GetStrProp(c, prop->Name);
                 break;
             default: break;
         }
     }
+    auto refuse = [&](const std::string& text, bool panelText) {
+        const bool bad = panelText ? HasSchemeSeparator(text) : text.find_first_of("\r\n") != std::string::npos;
+        if (bad && Problem && Problem->empty()) *Problem = c->Name();
+    };
     auto* p = dynamic_cast<TSelectPanel*>(c);
+    refuse(line, false);
     if (!p) return line;
+    refuse(p->edBegin->Text(), true);
+    refuse(p->edFinal->Text(), true);
+    for (const TPanelRow& r : p->ListBox->Rows()) {
+        refuse(r.Caption, true);
+        for (const std::string& sub : r.SubItems) refuse(sub, true);
+    }
     switch (p->Style()) {
         case sp_Range:
-            if (OccursInList(p->Name(), DateFields))
-                line += kFieldSep + SchemeDateValue(p, p->edBegin->Text()) + kFieldSep + SchemeDateValue(p, p->edFinal->Text());
-            else
+            if (OccursInList(p->Name(), DateFields)) {
+                std::string begin, end;
+                SchemeDates(p, p->edBegin->Text(), p->edFinal->Text(), begin, end);
+                line += kFieldSep + begin + kFieldSep + end;
+            } else
                 line += kFieldSep + p->edBegin->Text() + kFieldSep + p->edFinal->Text();
             break;
         case sp_Discrete: line += kFieldSep + EncodePanelRows(p->ListBox->Rows()); break;
@@ -1540,11 +1558,12 @@ bool TfrmBaseGene::SaveScheme(const std::string& ControlList, const std::string&
         std::string values;
         while (!list.empty()) {
             const std::string entry = Trim(SplitFirst(list, ";"));
-            std::string line = SchemeValueLine(entry);
-            // A separator inside a value would shift every later line of the stored text.
-            if (HasSchemeSeparator(line.substr(0, line.find('\x03'))) ||
-                (line.find('\x03') != std::string::npos && line.find_first_of("\r\n") != std::string::npos)) {
-                LogError("The value of " + entry + " holds a line break or a list separator; the scheme is not saved.");
+            std::string problem;
+            const std::string line = SchemeValueLine(entry, &problem);
+            if (!problem.empty()) {
+                // A separator inside a value would shift every later line of the stored text.
+                LogError("The value of " + problem +
+                         " holds a line break or a list separator (characters 1, 3 or 4); the scheme is not saved.");
                 return false;
             }
             values += line + "\r\n";

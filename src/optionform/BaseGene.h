@@ -222,11 +222,15 @@ class TfrmBaseGene : public TQMForm {
     void RunCounterFunction(const std::string& Name, plat::Variant& Params, plat::Variant& Result);
 
     // ---- Condition text ----
-    // The value line of one control-list entry (as SaveScheme writes it).
-    std::string SchemeValueLine(const std::string& Entry);
-    // The date a scheme stores for a date field (the date-rule application of the scheme dialog);
-    // empty when blank or without a rule.
-    std::string SchemeDateValue(plat::TComponent* Control, const std::string& DisplayText);
+    // The value line of one control-list entry (as SaveScheme writes it). A text that would break
+    // the condition text (a line break anywhere, #1, #3 or #4 inside a panel's texts) is named in
+    // Problem when given.
+    std::string SchemeValueLine(const std::string& Entry, std::string* Problem = nullptr);
+    // The dates a scheme stores for a date field: the displayed dates as "YYYYMMDD" moved by the
+    // scheme dialog's rules in DateRules (SchemeDateRules); both empty when the rules hold entries
+    // but none for this control. A blank date stays empty.
+    void SchemeDates(plat::TComponent* Control, const std::string& BeginText, const std::string& EndText,
+                     std::string& Begin, std::string& End);
 
     // ---- Published handlers ----
     void FormCreate(plat::TObject* Sender);
@@ -276,6 +280,13 @@ protected:
     plat::TNotifyEvent fOnDateFieldEnter, fOnDateFieldExit, fOnRequiredExit;
     size_t fCodesBeforePrepare = 0;  // MessageCodes' length when PrepareForm began
 };
+
+// The scheme dialog's date-rule application (set by the module's library, which holds the dialog):
+// moves begin (and end) by the rule for the control in rules; false when the rules hold entries
+// but none for it. Without it, dates are stored as entered.
+using TSchemeDateRulesFunc = bool (*)(const plat::TStrings& rules, const std::string& controlName, std::string& begin,
+                                      std::string& end);
+extern TSchemeDateRulesFunc SchemeDateRules;
 
 // The class the controller creates: a TfrmBaseGene descendant (set when the module is loaded).
 extern const plat::TClassInfo* frmBaseGeneClass;
