@@ -19,9 +19,9 @@ struct Vantres {
     TGetMaxBmpIDFunc GetMaxBmpID = nullptr;
     TLoadBmpFunc LoadBmp = nullptr;
     Vantres() {
+        // The stage named by XQ_STAGE, else this build's (a run by hand from the build folder).
         const char* stage = std::getenv("XQ_STAGE");
-        if (!stage) return;
-        Handle = LoadLibraryFrom(std::string(stage) + "/ext", "Vantres.dll");
+        Handle = LoadLibraryFrom(std::string(stage && *stage ? stage : XQ_STAGE_DIR) + "/ext", "Vantres.dll");
         if (!Handle) return;
         GetMaxBmpID = reinterpret_cast<TGetMaxBmpIDFunc>(GetProcAddress(Handle, "GetMaxBmpID"));
         LoadBmp = reinterpret_cast<TLoadBmpFunc>(GetProcAddress(Handle, "LoadBmp"));
@@ -39,7 +39,6 @@ const std::set<int> Used = {4, 8, 9, 39, 44, 47, 78, 81, 84};
 }  // namespace
 
 TEST(Vantres, LoadsByItsDllNameAndExportsBothEntryPoints) {
-    ASSERT_NE(std::getenv("XQ_STAGE"), nullptr);
     ASSERT_NE(Lib().Handle, nullptr) << LibraryLoadError();
     ASSERT_NE(Lib().GetMaxBmpID, nullptr);
     ASSERT_NE(Lib().LoadBmp, nullptr);
