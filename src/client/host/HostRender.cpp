@@ -14,6 +14,7 @@
 
 #include "client/host/Transcript.h"
 #include "platform/forms/Forms.h"
+#include "platform/headless/HeadlessWidgetSet.h"
 #include "platform/qt/QtWidgetSet.h"
 
 using namespace plat;
@@ -35,6 +36,14 @@ void Describe(TComponent* c, std::vector<std::string>& out) {
     }
     out.push_back(j + "}");
     for (int i = 0; i < c->ComponentCount(); ++i) Describe(c->Components(i), out);
+}
+
+// Peers were dropped when the widgetset changed; the handles stayed, so make every peer again,
+// parents first.
+void MakePeers(TWinControl* control) {
+    control->Peer();
+    for (int i = 0; i < control->ControlCount(); ++i)
+        if (auto* w = dynamic_cast<TWinControl*>(control->Controls(i))) MakePeers(w);
 }
 
 void Fail(char* error, int size, const std::string& why) {
@@ -59,8 +68,18 @@ extern "C" __attribute__((visibility("default"))) int xq_host_render(TCustomForm
                 static char* argv[] = {name, nullptr};
                 new QApplication(argc, argv);  // lives as long as the process
             }
-            if (!gKeptQt) gKeptQt = std::make_unique<TQtWidgetSet>();
-            previous = SetWidgetSet(std::move(gKeptQt));
+            if (gKeptQt) {
+                previous = SetWidgetSet(std::move(gKeptQt));
+            } else {
+                // The first time: the platform's installer makes the Qt widgetset known to the
+                // Qt layer; the installed one is taken out first so it survives.
+                previous = SetWidgetSet(std::make_unique<THeadlessWidgetSet>());
+                if (!InstallQtWidgetSet()) {
+                    SetWidgetSet(std::move(previous));
+                    Fail(error, errorSize, "the Qt widgetset could not start for the picture");
+                    return 0;
+                }
+            }
         }
         struct TRestore {
             std::unique_ptr<TWidgetSet>& Previous;
@@ -70,6 +89,7 @@ extern "C" __attribute__((visibility("default"))) int xq_host_render(TCustomForm
             }
         } restore{previous, wasQt};
         form->CreateHandlesDeep();
+        MakePeers(form);
         QImage img = RenderFormImage(*form);
         if (!img.save(QString::fromUtf8(png), "PNG")) {
             Fail(error, errorSize, std::string("cannot write the picture ") + png);

@@ -2,6 +2,7 @@
 // shapes the forms read, messages in three languages, system information, SIMPLESQL's guard.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include "client/host/SimpleSql.h"
@@ -175,4 +176,42 @@ TEST(HostCounter, SimpleSqlRefusesAnythingButOneReadOnlySelectOnListedTables) {
     // The file is unchanged: the write above never happened.
     auto rows = host::RunSimpleSql(db, "SELECT MA003 FROM QMBINTMA WHERE MA001 = 'StartupPortal'", "");
     EXPECT_EQ(rows.at(0).at(0).AsString(), "N");
+}
+
+TEST(HostValidator, SchemeNamesAreCheckedInTheApplicationServersStore) {
+    // An installation whose client configuration names the in-process server (127.0.0.1).
+    TScratch install;
+    host::CreateSampleCompany((install.Path() / "Data" / "DB1.sqlite").string(), host::DefaultWebReportSite);
+    fs::copy_file(StageDir() / "OrreryC.ini", install.Path() / "OrreryC.ini");
+    fs::copy_file(StageDir() / "OrreryS.ini", install.Path() / "OrreryS.ini");
+    std::ofstream(install.Path() / "Classes.ini")
+        << "[Classes]\nReportCounterS.dmReportCounter=" << (StageDir() / "S_PKG" / "ReportCounterS.so").string()
+        << ";CreateReportCounter\n";
+    std::ofstream(install.Path() / "registry.ini") << "[HKEY_LOCAL_MACHINE\\Software\\QMB\\Orrery]\nClientPath="
+                                                   << install.Path().string() << "\nServerPath=" << install.Path().string() << "\n";
+    std::string savedRegistry = std::getenv("XQ_REGISTRY") ? std::getenv("XQ_REGISTRY") : "";
+    setenv("XQ_REGISTRY", (install.Path() / "registry.ini").c_str(), 1);
+    setenv("XQ_CLASSES", (install.Path() / "Classes.ini").c_str(), 1);
+    struct TRestore {
+        std::string Registry;
+        ~TRestore() {
+            unsetenv("XQ_CLASSES");
+            if (Registry.empty()) unsetenv("XQ_REGISTRY");
+            else setenv("XQ_REGISTRY", Registry.c_str(), 1);
+        }
+    } restore{savedRegistry};
+
+    Variant server(CreateOleObject("ReportCounterS.dmReportCounter"));
+    Variant scheme = VarArrayOf({Variant("月度部门费用"), Variant("U002"), Variant("20261201"), Variant("XQTR37"),
+                                 Variant("ed05.Text;"), Variant("B2026"), Variant(false)});
+    ASSERT_EQ(VarToStr(OleCall(server, "InsertConTable", {Ref(scheme)})), "");
+
+    auto app = std::make_shared<host::THostApplication>(host::THostSettings{install.Path().string(), "C01", "DB1", "936"});
+    Variant row;
+    ASSERT_TRUE(app->Check("GENES", "01", "DB1", KeyArray({"月度部门费用", "U002", "XQTR37"}), row, true));
+    EXPECT_EQ(row[0].AsString(), "月度部门费用");
+    EXPECT_EQ(row[3].AsString(), "20261201");
+    EXPECT_FALSE(app->Check("GENES", "01", "DB1", KeyArray({"月度部门费用", "U001", "XQTR37"}), row, true));  // another user's
+    EXPECT_FALSE(app->Check("GENES", "01", "DB1", KeyArray({"月度部门费用", "U002", "XQTR38"}), row, true));  // another program
+    EXPECT_FALSE(app->Check("GENES", "01", "DB1", KeyArray({"年度", "U002", "XQTR37"}), row, true));
 }

@@ -1,85 +1,14 @@
 // The XML HTTP request component and the transfer under it, against a small HTTP server on the
 // loopback interface run by the test.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <string>
-#include <thread>
 
 #include "platform/net/HttpRequest.h"
+#include "platform/net/LoopbackHttpServer.h"
 #include "platform/widgets/XMLHTTP.h"
 
 using namespace plat;
-
-namespace {
-
-// Answers each connection with `answer` and remembers the request head it read.
-class TTinyServer {
-public:
-    explicit TTinyServer(std::string answer) : fAnswer(std::move(answer)) {
-        fListen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fListen, reinterpret_cast<sockaddr*>(&a), &len);
-        fPort = ntohs(a.sin_port);
-        ::listen(fListen, 4);
-        fThread = std::thread([this] { Serve(); });
-    }
-    ~TTinyServer() {
-        fStop = true;
-        ::shutdown(fListen, SHUT_RDWR);
-        ::close(fListen);
-        fThread.join();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(fPort) + path; }
-    std::string LastRequest() const { return fLast; }
-
-private:
-    void Serve() {
-        while (!fStop) {
-            const int c = ::accept(fListen, nullptr, nullptr);
-            if (c < 0) return;
-            std::string head;
-            char buf[1024];
-            while (head.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                head.append(buf, static_cast<size_t>(n));
-            }
-            fLast = head;
-            ::send(c, fAnswer.data(), fAnswer.size(), MSG_NOSIGNAL);
-            ::close(c);
-        }
-    }
-    std::string fAnswer;
-    int fListen = -1;
-    int fPort = 0;
-    std::atomic<bool> fStop{false};
-    std::string fLast;
-    std::thread fThread;
-};
-
-// A loopback port nobody listens on.
-int ClosedPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-}  // namespace
+using xqnettest::ClosedPort;
+using xqnettest::TTinyServer;
 
 TEST(XmlHttp, SynchronousGetGivesStatusAndAnswer) {
     TTinyServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Type: text/html\r\n\r\nhello");
