@@ -37,6 +37,27 @@ const char* const kMigrations[] = {
     " STATUS TEXT NOT NULL, MESSAGES TEXT NOT NULL DEFAULT '', STATUS_TIME REAL NOT NULL DEFAULT 0,"
     " CREATED REAL NOT NULL);"
     "CREATE INDEX RC_JOB_USER ON RC_JOB (USERID, PROGRAMID, ID);",
+    // 3: scheduling. NEXT_RUN is when a job is due (NULL: nothing to run); a scheduler claims a
+    // job by writing its LEASE_OWNER and LEASE_UNTIL; RC_RUN records each finished run once
+    // (its key is the job and the run number); RC_MESSAGE holds on-screen messages for the host.
+    "ALTER TABLE RC_JOB ADD COLUMN NEXT_RUN REAL;"
+    "ALTER TABLE RC_JOB ADD COLUMN RUNS INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE RC_JOB ADD COLUMN LEASE_OWNER TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE RC_JOB ADD COLUMN LEASE_UNTIL REAL NOT NULL DEFAULT 0;"
+    "ALTER TABLE RC_JOB ADD COLUMN STARTED REAL NOT NULL DEFAULT 0;"
+    "ALTER TABLE RC_JOB ADD COLUMN FINISHED REAL NOT NULL DEFAULT 0;"
+    "ALTER TABLE RC_JOB ADD COLUMN OUTPUT TEXT NOT NULL DEFAULT '';"
+    "UPDATE RC_JOB SET NEXT_RUN = CASE WHEN GENCODE = 2 THEN RUNTIME ELSE CREATED END"
+    " WHERE ORIGIN = 'Q' AND STATUS = 'WAITING';"
+    "CREATE INDEX RC_JOB_DUE ON RC_JOB (NEXT_RUN) WHERE NEXT_RUN IS NOT NULL;"
+    "CREATE TABLE RC_RUN ("
+    " JOBID INTEGER NOT NULL, RUNNO INTEGER NOT NULL, SCHEDULED REAL NOT NULL, STARTED REAL NOT NULL,"
+    " FINISHED REAL NOT NULL, STATUS TEXT NOT NULL, OUTPUT TEXT NOT NULL DEFAULT '',"
+    " MESSAGES TEXT NOT NULL DEFAULT '', PRIMARY KEY (JOBID, RUNNO));"
+    "CREATE TABLE RC_MESSAGE ("
+    " ID INTEGER PRIMARY KEY AUTOINCREMENT, USERID TEXT NOT NULL, JOBNO TEXT NOT NULL, TEXT TEXT NOT NULL,"
+    " CREATED REAL NOT NULL, SEEN INTEGER NOT NULL DEFAULT 0);"
+    "CREATE INDEX RC_MESSAGE_USER ON RC_MESSAGE (USERID, SEEN, ID);",
 };
 static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == TReportStore::kSchemaVersion);
 
@@ -288,6 +309,16 @@ void TReportStore::Exec(const char* sql) {
     }
 }
 
+bool TReportStore::ChangeRows(const std::string& sql, const std::function<void(TStatement&)>& bind) {
+    TTransaction t(*this, true);
+    TStatement s(*this, sql);
+    bind(s);
+    s.Step();
+    const bool changed = sqlite3_changes(fDb) > 0;
+    t.Commit();
+    return changed;
+}
+
 void TReportStore::Open(int busyTimeoutMs, int upToVersion) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(fFileName.c_str(), &fDb, flags, nullptr) != SQLITE_OK) {
@@ -341,11 +372,7 @@ void TReportStore::Migrate(int upToVersion) {
 // ---- Schemes ----
 
 TReportStore::TInsertResult TReportStore::InsertScheme(const TSchemeRecord& r, bool replace) {
-    if (fWriter) {
-        TInsertResult result{};
-        Write([&](TReportStore& w) { result = w.InsertScheme(r, replace); });
-        return result;
-    }
+    if (fWriter) return OnWriter<TInsertResult>([&](TReportStore& w) { return w.InsertScheme(r, replace); });
     TTransaction t(*this, true);
     bool exists;
     {
@@ -365,27 +392,16 @@ TReportStore::TInsertResult TReportStore::InsertScheme(const TSchemeRecord& r, b
 }
 
 bool TReportStore::DeleteScheme(const std::string& name, const std::string& user, const std::string& program) {
-    if (fWriter) {
-        bool result{};
-        Write([&](TReportStore& w) { result = w.DeleteScheme(name, user, program); });
-        return result;
-    }
-    TTransaction t(*this, true);
-    TStatement s(*this, "DELETE FROM RC_SCHEME WHERE CREATOR=?1 AND PROGRAMME=?2 AND NCONDITION=?3");
-    s.Bind(1, user).Bind(2, program).Bind(3, name);
-    s.Step();
-    const bool deleted = sqlite3_changes(fDb) > 0;
-    t.Commit();
-    return deleted;
+    if (fWriter) return OnWriter<bool>([&](TReportStore& w) { return w.DeleteScheme(name, user, program); });
+    return ChangeRows("DELETE FROM RC_SCHEME WHERE CREATOR=?1 AND PROGRAMME=?2 AND NCONDITION=?3",
+                      [&](TStatement& s) { s.Bind(1, user).Bind(2, program).Bind(3, name); });
 }
 
 TReportStore::TRenameResult TReportStore::RenameScheme(const std::string& oldName, const std::string& newName,
                                                        const std::string& user, const std::string& program) {
-    if (fWriter) {
-        TRenameResult result{};
-        Write([&](TReportStore& w) { result = w.RenameScheme(oldName, newName, user, program); });
-        return result;
-    }
+    if (fWriter) return OnWriter<TRenameResult>([&](TReportStore& w) {
+        return w.RenameScheme(oldName, newName, user, program);
+    });
     TTransaction t(*this, true);
     auto exists = [&](const std::string& name) {
         TStatement s(*this, "SELECT 1 FROM RC_SCHEME WHERE CREATOR=?1 AND PROGRAMME=?2 AND NCONDITION=?3");
@@ -455,42 +471,31 @@ void TReportStore::SetRights(const std::string& db, const std::string& user, con
 }
 
 bool TReportStore::DeleteRights(const std::string& db, const std::string& user, const std::string& program) {
-    if (fWriter) {
-        bool result{};
-        Write([&](TReportStore& w) { result = w.DeleteRights(db, user, program); });
-        return result;
-    }
-    TTransaction t(*this, true);
-    TStatement s(*this, "DELETE FROM RC_RIGHTS WHERE DBNAME=?1 AND USERID=?2 AND PROGRAMID=?3");
-    s.Bind(1, db).Bind(2, user).Bind(3, program);
-    s.Step();
-    const bool deleted = sqlite3_changes(fDb) > 0;
-    t.Commit();
-    return deleted;
+    if (fWriter) return OnWriter<bool>([&](TReportStore& w) { return w.DeleteRights(db, user, program); });
+    return ChangeRows("DELETE FROM RC_RIGHTS WHERE DBNAME=?1 AND USERID=?2 AND PROGRAMID=?3",
+                      [&](TStatement& s) { s.Bind(1, db).Bind(2, user).Bind(3, program); });
 }
 
 // ---- Jobs ----
 
 std::string TReportStore::InsertJob(TJobRecord& r) {
-    if (fWriter) {
-        std::string result{};
-        Write([&](TReportStore& w) { result = w.InsertJob(r); });
-        return result;
-    }
+    if (fWriter) return OnWriter<std::string>([&](TReportStore& w) { return w.InsertJob(r); });
     TTransaction t(*this, true);
     {
         TStatement s(*this,
                      "INSERT INTO RC_JOB (ORIGIN, PROGRAMID, USERID, COMPANYID, DBNAME, SERVERCLASS, JOBKIND, GENCODE,"
-                     " RUNTIME, PERIODIC, COMPUTER, REQUEST, PERIOD, DYNFIELDS, STATUS, MESSAGES, STATUS_TIME, CREATED)"
-                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)");
+                     " RUNTIME, PERIODIC, COMPUTER, REQUEST, PERIOD, DYNFIELDS, STATUS, MESSAGES, STATUS_TIME, CREATED,"
+                     " NEXT_RUN) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17,"
+                     " ?18, CASE WHEN ?19 > 0 THEN ?19 END)");
         s.Bind(1, r.Origin).Bind(2, r.ProgramID).Bind(3, r.UserID).Bind(4, r.CompanyID).Bind(5, r.DbName)
             .Bind(6, r.ServerClass).Bind(7, r.JobKind).Bind(8, int64_t{r.GenerationCode}).Bind(9, r.RunTime)
             .Bind(10, int64_t{r.Periodic ? 1 : 0}).Bind(11, r.Computer).Bind(12, r.RequestJson).Bind(13, r.PeriodJson)
             .Bind(14, r.DynamicJson).Bind(15, r.Status).Bind(16, r.Messages).Bind(17, r.StatusTime)
-            .Bind(18, r.Created);
+            .Bind(18, r.Created).Bind(19, r.NextRun);
         s.Step();
     }
     const int64_t id = sqlite3_last_insert_rowid(fDb);
+    r.Id = id;
     if (id > kMaxJobId)
         throw EStoreError("the eight-digit job numbers are used up; archive the job table and start a new store",
                           fFileName);
@@ -506,31 +511,49 @@ std::string TReportStore::InsertJob(TJobRecord& r) {
 
 bool TReportStore::UpdateJobStatus(const std::string& jobText, const std::string& status,
                                    const std::string& messages, double time) {
-    if (fWriter) {
-        bool result{};
-        Write([&](TReportStore& w) { result = w.UpdateJobStatus(jobText, status, messages, time); });
-        return result;
-    }
-    TTransaction t(*this, true);
-    TStatement s(*this, "UPDATE RC_JOB SET STATUS=?2, MESSAGES=?3, STATUS_TIME=?4 WHERE JOBNO=?1");
-    s.Bind(1, jobText.substr(0, 8)).Bind(2, status).Bind(3, messages).Bind(4, time);
-    s.Step();
-    const bool updated = sqlite3_changes(fDb) > 0;
-    t.Commit();
-    return updated;
+    if (fWriter) return OnWriter<bool>([&](TReportStore& w) {
+        return w.UpdateJobStatus(jobText, status, messages, time);
+    });
+    return ChangeRows("UPDATE RC_JOB SET STATUS=?2, MESSAGES=?3, STATUS_TIME=?4 WHERE JOBNO=?1", [&](TStatement& s) {
+        s.Bind(1, jobText.substr(0, 8)).Bind(2, status).Bind(3, messages).Bind(4, time);
+    });
 }
 
 namespace {
 const char* const kJobColumns =
     "SELECT JOBNO, ORIGIN, PROGRAMID, USERID, COMPANYID, DBNAME, SERVERCLASS, JOBKIND, GENCODE, RUNTIME, PERIODIC,"
-    " COMPUTER, REQUEST, PERIOD, DYNFIELDS, STATUS, MESSAGES, STATUS_TIME, CREATED FROM RC_JOB ";
+    " COMPUTER, REQUEST, PERIOD, DYNFIELDS, STATUS, MESSAGES, STATUS_TIME, CREATED, ID, RUNS, IFNULL(NEXT_RUN, 0),"
+    " STARTED, FINISHED, OUTPUT FROM RC_JOB ";
 }
 
 TJobRecord TReportStore::ReadJob(const TStatement& s) {
-    return TJobRecord{s.Text(0),  s.Text(1),  s.Text(2),  s.Text(3),  s.Text(4),  s.Text(5),
-                      s.Text(6),  s.Text(7),  static_cast<int>(s.Int(8)), s.Real(9), s.Int(10) != 0,
-                      s.Text(11), s.Text(12), s.Text(13), s.Text(14), s.Text(15), s.Text(16), s.Real(17),
-                      s.Real(18)};
+    TJobRecord j;
+    j.JobNo = s.Text(0);
+    j.Origin = s.Text(1);
+    j.ProgramID = s.Text(2);
+    j.UserID = s.Text(3);
+    j.CompanyID = s.Text(4);
+    j.DbName = s.Text(5);
+    j.ServerClass = s.Text(6);
+    j.JobKind = s.Text(7);
+    j.GenerationCode = static_cast<int>(s.Int(8));
+    j.RunTime = s.Real(9);
+    j.Periodic = s.Int(10) != 0;
+    j.Computer = s.Text(11);
+    j.RequestJson = s.Text(12);
+    j.PeriodJson = s.Text(13);
+    j.DynamicJson = s.Text(14);
+    j.Status = s.Text(15);
+    j.Messages = s.Text(16);
+    j.StatusTime = s.Real(17);
+    j.Created = s.Real(18);
+    j.Id = s.Int(19);
+    j.Runs = static_cast<int>(s.Int(20));
+    j.NextRun = s.Real(21);
+    j.Started = s.Real(22);
+    j.Finished = s.Real(23);
+    j.Output = s.Text(24);
+    return j;
 }
 
 std::optional<TJobRecord> TReportStore::FindJob(const std::string& jobText) {
@@ -551,6 +574,114 @@ std::vector<TJobRecord> TReportStore::ListJobs(const std::string& user, const st
     s.Bind(1, user).Bind(2, program).Bind(3, int64_t{limit});
     std::vector<TJobRecord> out;
     while (s.Step()) out.push_back(ReadJob(s));
+    t.Commit();
+    return out;
+}
+
+// ---- Scheduling ----
+
+std::vector<TJobRecord> TReportStore::ClaimDueJobs(const std::string& owner, double now, double leaseUntil,
+                                                   int limit) {
+    if (fWriter) return OnWriter<std::vector<TJobRecord>>([&](TReportStore& w) {
+        return w.ClaimDueJobs(owner, now, leaseUntil, limit);
+    });
+    TTransaction t(*this, true);
+    std::vector<TJobRecord> due;
+    {
+        TStatement s(*this, std::string(kJobColumns) +
+                                "WHERE NEXT_RUN IS NOT NULL AND NEXT_RUN <= ?1 AND LEASE_UNTIL < ?1"
+                                " ORDER BY (GENCODE = 1) DESC, NEXT_RUN, ID LIMIT ?2");
+        s.Bind(1, now).Bind(2, int64_t{limit});
+        while (s.Step()) due.push_back(ReadJob(s));
+    }
+    for (TJobRecord& j : due) {
+        TStatement s(*this,
+                     "UPDATE RC_JOB SET LEASE_OWNER=?2, LEASE_UNTIL=?3, STATUS='RUNNING', STATUS_TIME=?4, STARTED=?4"
+                     " WHERE ID=?1");
+        s.Bind(1, j.Id).Bind(2, owner).Bind(3, leaseUntil).Bind(4, now);
+        s.Step();
+        j.Status = "RUNNING";
+        j.Started = now;
+    }
+    t.Commit();
+    return due;
+}
+
+bool TReportStore::RenewLease(const std::string& jobNo, const std::string& owner, double leaseUntil) {
+    if (fWriter) return OnWriter<bool>([&](TReportStore& w) { return w.RenewLease(jobNo, owner, leaseUntil); });
+    return ChangeRows("UPDATE RC_JOB SET LEASE_UNTIL=?3 WHERE JOBNO=?1 AND LEASE_OWNER=?2",
+                      [&](TStatement& s) { s.Bind(1, jobNo).Bind(2, owner).Bind(3, leaseUntil); });
+}
+
+bool TReportStore::CompleteRun(const TRunRecord& run, const std::string& owner, double nextRun,
+                               const std::vector<TMessageRecord>& messages) {
+    if (fWriter) return OnWriter<bool>([&](TReportStore& w) { return w.CompleteRun(run, owner, nextRun, messages); });
+    TTransaction t(*this, true);
+    int64_t id = 0;
+    {
+        TStatement s(*this, "SELECT ID FROM RC_JOB WHERE JOBNO=?1 AND LEASE_OWNER=?2 AND RUNS=?3");
+        s.Bind(1, run.JobNo).Bind(2, owner).Bind(3, int64_t{run.RunNo - 1});
+        if (!s.Step()) return false;  // the lease was lost or the run is recorded
+        id = s.Int(0);
+    }
+    {
+        TStatement s(*this,
+                     "INSERT OR IGNORE INTO RC_RUN (JOBID, RUNNO, SCHEDULED, STARTED, FINISHED, STATUS, OUTPUT, MESSAGES)"
+                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        s.Bind(1, id).Bind(2, int64_t{run.RunNo}).Bind(3, run.Scheduled).Bind(4, run.Started).Bind(5, run.Finished)
+            .Bind(6, run.Status).Bind(7, run.Output).Bind(8, run.Messages);
+        s.Step();
+        if (sqlite3_changes(fDb) == 0) return false;
+    }
+    {
+        TStatement s(*this,
+                     "UPDATE RC_JOB SET RUNS=?2, STATUS=?3, MESSAGES=?4, STATUS_TIME=?5, FINISHED=?5, OUTPUT=?6,"
+                     " NEXT_RUN=CASE WHEN ?7 > 0 THEN ?7 END, LEASE_OWNER='', LEASE_UNTIL=0 WHERE ID=?1");
+        s.Bind(1, id).Bind(2, int64_t{run.RunNo}).Bind(3, run.Status).Bind(4, run.Messages).Bind(5, run.Finished)
+            .Bind(6, run.Output).Bind(7, nextRun);
+        s.Step();
+    }
+    for (const TMessageRecord& m : messages) {
+        TStatement s(*this, "INSERT INTO RC_MESSAGE (USERID, JOBNO, TEXT, CREATED) VALUES (?1, ?2, ?3, ?4)");
+        s.Bind(1, m.UserID).Bind(2, m.JobNo).Bind(3, m.Text).Bind(4, m.Created);
+        s.Step();
+    }
+    t.Commit();
+    return true;
+}
+
+std::vector<TRunRecord> TReportStore::ListRuns(const std::string& jobNo) {
+    TTransaction t(*this, false);
+    TStatement s(*this,
+                 "SELECT J.JOBNO, R.RUNNO, R.SCHEDULED, R.STARTED, R.FINISHED, R.STATUS, R.OUTPUT, R.MESSAGES"
+                 " FROM RC_RUN R JOIN RC_JOB J ON J.ID = R.JOBID WHERE J.JOBNO=?1 ORDER BY R.RUNNO");
+    s.Bind(1, jobNo.substr(0, 8));
+    std::vector<TRunRecord> out;
+    while (s.Step())
+        out.push_back({s.Text(0), static_cast<int>(s.Int(1)), s.Real(2), s.Real(3), s.Real(4), s.Text(5), s.Text(6),
+                       s.Text(7)});
+    t.Commit();
+    return out;
+}
+
+std::vector<TMessageRecord> TReportStore::TakeMessages(const std::string& user, int limit) {
+    if (fWriter) return OnWriter<std::vector<TMessageRecord>>([&](TReportStore& w) {
+        return w.TakeMessages(user, limit);
+    });
+    TTransaction t(*this, true);
+    std::vector<TMessageRecord> out;
+    {
+        TStatement s(*this,
+                     "SELECT ID, USERID, JOBNO, TEXT, CREATED FROM RC_MESSAGE WHERE USERID=?1 AND SEEN=0 ORDER BY ID"
+                     " LIMIT ?2");
+        s.Bind(1, user).Bind(2, int64_t{limit});
+        while (s.Step()) out.push_back({s.Int(0), s.Text(1), s.Text(2), s.Text(3), s.Real(4)});
+    }
+    for (const TMessageRecord& m : out) {
+        TStatement s(*this, "UPDATE RC_MESSAGE SET SEEN=1 WHERE ID=?1");
+        s.Bind(1, m.Id);
+        s.Step();
+    }
     t.Commit();
     return out;
 }

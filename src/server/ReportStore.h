@@ -68,12 +68,41 @@ struct TJobRecord {
     std::string Messages;
     double StatusTime = 0;
     double Created = 0;
+    // Scheduling (schema 3).
+    int64_t Id = 0;            // the row id (the job number as a number)
+    int Runs = 0;              // runs finished (periodic jobs run many times)
+    double NextRun = 0;        // when the next run is due; 0: nothing left to run
+    double Started = 0;        // start of the last run
+    double Finished = 0;       // end of the last run
+    std::string Output;        // files of the last run, one per line, below the installation
+};
+
+// One finished run of a job.
+struct TRunRecord {
+    std::string JobNo;
+    int RunNo = 0;             // 1 for the first run
+    double Scheduled = 0;      // when it was due
+    double Started = 0;
+    double Finished = 0;
+    std::string Status;        // "DONE" or "FAILED"
+    std::string Output;        // files, one per line, relative to the installation
+    std::string Messages;
+};
+
+// An on-screen message for a user, waiting for the host to show it.
+struct TMessageRecord {
+    int64_t Id = 0;
+    std::string UserID;
+    std::string JobNo;
+    std::string Text;
+    double Created = 0;
 };
 
 class TReportStore {
 public:
-    // The schema version this build writes. 1: schemes and rights. 2: jobs.
-    static constexpr int kSchemaVersion = 2;
+    // The schema version this build writes. 1: schemes and rights. 2: jobs. 3: scheduling (due
+    // times, leases, runs, on-screen messages).
+    static constexpr int kSchemaVersion = 3;
 
     // Opens (creating when missing) and migrates the store, and joins the process's writer of
     // that file. Raises EStoreError with SQLite's reason when it cannot.
@@ -124,6 +153,23 @@ public:
     // Jobs of a user and program (empty strings: any), newest first, at most `limit`.
     std::vector<TJobRecord> ListJobs(const std::string& user, const std::string& program, int limit = 10000);
 
+    // ---- Scheduling (see docs/server.md, "Running jobs")
+    // Claims up to `limit` jobs due at `now` whose lease is free or expired: they get `owner`
+    // and `leaseUntil` and the status RUNNING, in one transaction, so two schedulers sharing the
+    // store never claim the same job. Immediate jobs (generation code 1) first, then by due time
+    // and number.
+    std::vector<TJobRecord> ClaimDueJobs(const std::string& owner, double now, double leaseUntil, int limit);
+    // Extends a lease still held by `owner`; false when it is no longer held.
+    bool RenewLease(const std::string& jobNo, const std::string& owner, double leaseUntil);
+    // Records a finished run, the job's next due time (0: none left) and the on-screen messages,
+    // and frees the lease, in one transaction. False (and nothing written) when `owner` no longer
+    // holds the lease or this run was recorded already: a run is recorded once.
+    bool CompleteRun(const TRunRecord& run, const std::string& owner, double nextRun,
+                     const std::vector<TMessageRecord>& messages);
+    std::vector<TRunRecord> ListRuns(const std::string& jobNo);
+    // The user's unseen on-screen messages, oldest first, marked seen in the same transaction.
+    std::vector<TMessageRecord> TakeMessages(const std::string& user, int limit = 100);
+
     // Number of transactions the writer committed and writes they held (for tests and the load
     // tool: writes / commits > 1 shows group commit at work). Zero for a store without writer.
     struct TCommitStats {
@@ -139,13 +185,22 @@ private:
     TReportStore(const std::string& fileName, int busyTimeoutMs, TDirect);
     // Runs `work` on the writer (group commit) or directly when this store has no writer.
     void Write(const std::function<void(TReportStore&)>& work);
+    // On a store with a writer: runs `op` there and answers its result.
+    template <class R, class Op>
+    R OnWriter(Op op) {
+        R result{};
+        Write([&](TReportStore& w) { result = op(w); });
+        return result;
+    }
+    class TStatement;
+    // One statement in a write transaction of its own; true when it changed a row.
+    bool ChangeRows(const std::string& sql, const std::function<void(TStatement&)>& bind);
     void Open(int busyTimeoutMs, int upToVersion);
     void Migrate(int upToVersion);
     void Exec(const char* sql);
     [[noreturn]] void Fail(const std::string& what);
 
     class TTransaction;
-    class TStatement;
     static TJobRecord ReadJob(const TStatement& s);
 
     sqlite3_stmt* Prepared(const std::string& sql);

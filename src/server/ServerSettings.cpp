@@ -76,6 +76,17 @@ TServerSettings TServerSettings::FromInstallation(const std::string& dir, bool r
     s.MaxHandshakesPerAddress = Clamp(ini.ReadInteger("ReportCounterS", "MaxHandshakesPerAddress", 8), 1, 10000);
     s.MaxCallMemoryMB = Clamp(ini.ReadInteger("ReportCounterS", "MaxCallMemoryMB", 64), 1, 65536);
     s.MaxMemoryMB = Clamp(ini.ReadInteger("ReportCounterS", "MaxMemoryMB", 512), s.MaxCallMemoryMB, 1 << 20);
+    s.Workers = Clamp(ini.ReadInteger("Scheduler", "Workers", 2), 0, 64);  // 0: this server runs no jobs
+    s.JobTimeoutSec = Clamp(ini.ReadInteger("Scheduler", "JobTimeout", 3600), 1, 7 * 86400);
+    s.LeaseSec = Clamp(ini.ReadInteger("Scheduler", "Lease", 60), 3, 3600);
+    s.PollMs = Clamp(ini.ReadInteger("Scheduler", "PollMs", 1000), 10, 60000);
+    s.InProcessScheduler = UpperCase(Trim(ini.ReadString("Scheduler", "InProcess", "Y"))) != "N";
+    s.MailSender = LowerCase(Trim(ini.ReadString("Notify", "MailSender", "file")));
+    if (s.MailSender != "smtp") s.MailSender = "file";
+    s.SmtpUrl = Trim(ini.ReadString("Notify", "SmtpUrl", ""));
+    s.SmtpFrom = Trim(ini.ReadString("Notify", "SmtpFrom", ""));
+    s.SmtpUser = Trim(ini.ReadString("Notify", "SmtpUser", ""));
+    s.SmtpPasswordFile = Trim(ini.ReadString("Notify", "SmtpPasswordFile", ""));
     return s;
 }
 

@@ -8,6 +8,8 @@
 //   [ReportCounterS]   SharedSecret, IdleTimeout, ReadTimeout and HandshakeTimeout (seconds),
 //                      MaxFrameKB, MaxConnections, MaxHandshakesPerAddress, MaxCallMemoryMB,
 //                      MaxMemoryMB, BusyTimeoutMs
+//   [Scheduler]        Workers, JobTimeout and Lease (seconds), PollMs, InProcess (Y/N)
+//   [Notify]           MailSender (file/smtp), SmtpUrl, SmtpFrom, SmtpUser, SmtpPasswordFile
 // Read once when a server starts; process-wide and read-only afterwards.
 #include <cstdint>
 #include <string>
@@ -32,6 +34,18 @@ struct TServerSettings {
     int MaxHandshakesPerAddress = 8;
     int MaxCallMemoryMB = 64;
     int MaxMemoryMB = 512;
+    // Running jobs ([Scheduler]): worker processes at once, the longest a run may take, how long
+    // a claim holds without renewal, how often the store is asked for due jobs, and whether a
+    // server object in a client's process runs jobs too.
+    int Workers = 2;
+    int JobTimeoutSec = 3600;
+    int LeaseSec = 60;
+    int PollMs = 1000;
+    bool InProcessScheduler = true;
+    // Notification ([Notify]): MailSender "file" (default: files in Outbox/mail) or "smtp";
+    // text messages always go to files in Outbox/text.
+    std::string MailSender = "file";
+    std::string SmtpUrl, SmtpFrom, SmtpUser, SmtpPasswordFile;
     // Things worth a log line once the log is open (an unsupported database type, ...).
     std::vector<std::string> Notes;
 

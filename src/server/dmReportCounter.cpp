@@ -7,6 +7,7 @@
 #include "platform/core/VariantJson.h"
 #include "platform/net/RpcProtocol.h"
 #include "server/JobRequest.h"
+#include "server/JobScheduler.h"
 
 using namespace plat;
 
@@ -85,6 +86,7 @@ TdmReportCounter::TdmReportCounter(std::shared_ptr<const TServerContext> context
     RegisterMethod("ErrorDescript", [this](TAutoArgs&) { return Variant(fLastError); });
     RegisterMethod("UpdateStatus1", [this](TAutoArgs& a) { return UpdateStatus1(a); });
     RegisterMethod("ProviderRead", [this](TAutoArgs& a) { return ProviderRead(a); });
+    RegisterMethod("PollMessages", [this](TAutoArgs& a) { return PollMessages(a); });
 }
 
 TdmReportCounter::~TdmReportCounter() = default;
@@ -266,6 +268,8 @@ Variant TdmReportCounter::Request(TAutoArgs& a) {
     job.Periodic = facts.Periodic;
     job.Status = "WAITING";
     job.Created = Now();
+    // Queued and immediate jobs are due at once, timed and periodic ones at their run time.
+    job.NextRun = facts.GenerationCode == 2 ? facts.RunTime : job.Created;
     try {
         job.RequestJson = VariantToJson(request);
         if (facts.Periodic) {
@@ -276,6 +280,7 @@ Variant TdmReportCounter::Request(TAutoArgs& a) {
     } catch (const std::exception& e) {
         return JobError("Request", std::string("the server could not store the job: ") + e.what());
     }
+    fContext->Jobs->Stored();
     return Variant(job.JobNo);
 }
 
@@ -371,7 +376,7 @@ Variant TdmReportCounter::ProviderRead(TAutoArgs& a) {
     } else if (SameText(name, "pvdJobs")) {
         fields = {"JOBNO", "ORIGIN", "PROGRAMME", "CREATOR", "COMPANY", "DBNAME", "SERVERCLASS", "JOBKIND",
                   "GENCODE", "RUNTIME", "PERIODIC", "COMPUTER", "STATUS", "MESSAGES", "STATUS_TIME", "CREATED",
-                  "REQUEST"};
+                  "REQUEST", "RUNS", "NEXT_RUN", "STARTED", "FINISHED", "OUTPUT"};
         if (fLoaded) {
             const auto jobs = fStore->ListJobs(fLoadUser, fLoadProgram);
             page(jobs.size(), [&](size_t i) {
@@ -381,7 +386,9 @@ Variant TdmReportCounter::ProviderRead(TAutoArgs& a) {
                                    Variant(j.JobKind), Variant(j.GenerationCode), Variant::Date(j.RunTime),
                                    Variant(j.Periodic), Variant(j.Computer), Variant(j.Status),
                                    Variant(j.Messages), Variant::Date(j.StatusTime), Variant::Date(j.Created),
-                                   Variant(j.RequestJson)});
+                                   Variant(j.RequestJson), Variant(j.Runs),
+                                   j.NextRun > 0 ? Variant::Date(j.NextRun) : Variant::Null(),
+                                   Variant::Date(j.Started), Variant::Date(j.Finished), Variant(j.Output)});
             });
         }
     } else {
@@ -395,6 +402,20 @@ Variant TdmReportCounter::ProviderRead(TAutoArgs& a) {
     answer[0] = TextArray(fields);
     answer[1] = std::move(records);
     return answer;
+}
+
+// PollMessages(user) -> the user's on-screen messages not yet taken, oldest first, each
+// [job number, text, date-time]; they are taken (not answered again).
+Variant TdmReportCounter::PollMessages(TAutoArgs& a) {
+    const Variant& arg = a[0];
+    const std::string user = arg.IsArray() ? VarToStr(arg[arg.LowBound(1)]) : VarToStr(arg);
+    if (std::string error = CheckName("the user id", user); !error.empty()) throw EOleException("PollMessages: " + error);
+    const auto messages = fStore->TakeMessages(user);
+    Variant out = VarArrayCreate({0, static_cast<int>(messages.size()) - 1});
+    for (size_t i = 0; i < messages.size(); ++i)
+        out[static_cast<int>(i)] =
+            VarArrayOf({Variant(messages[i].JobNo), Variant(messages[i].Text), Variant::Date(messages[i].Created)});
+    return out;
 }
 
 std::shared_ptr<const TServerContext> MakeServerContext(const TServerSettings& settings,
@@ -414,7 +435,30 @@ std::shared_ptr<const TServerContext> InProcessServerContext() {
     static std::mutex lock;
     static std::shared_ptr<const TServerContext> context;
     std::lock_guard<std::mutex> guard(lock);
-    if (!context) context = MakeServerContext(TServerSettings::FromRegistry());
+    if (!context) {
+        context = MakeServerContext(TServerSettings::FromRegistry());
+        if (context->Settings.InProcessScheduler) {
+            // Started by the first job stored in this process, so processes that never submit a
+            // job never run one; it lives as long as the process.
+            std::weak_ptr<const TServerContext> weak = context;
+            context->Jobs->Set([weak] {
+                static std::mutex startLock;
+                static TJobScheduler* scheduler = nullptr;
+                std::lock_guard<std::mutex> guard(startLock);
+                if (!scheduler) {
+                    auto ctx = weak.lock();
+                    if (!ctx) return;
+                    scheduler = new TJobScheduler(ctx, TSchedulerOptions::FromSettings(ctx->Settings));
+                    scheduler->Start();
+                    // Workers end before the process does (a run in progress is stopped; its
+                    // lease lets the next scheduler take it up).
+                    static TJobScheduler* const stopAtExit = scheduler;
+                    std::atexit([] { stopAtExit->Stop(); });
+                }
+                scheduler->Wake();
+            });
+        }
+    }
     return context;
 }
 

@@ -10,6 +10,7 @@
 // in process, and in the daemon for connections that proved the shared secret.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/core/Automation.h"
@@ -18,12 +19,35 @@
 
 namespace rcs {
 
+// Told when a job was stored, so a scheduler can look at once. Set by whoever runs a scheduler
+// for the context (the daemon; the in-process server starts one on the first job).
+class TJobHook {
+public:
+    void Set(std::function<void()> onStored) {
+        std::lock_guard<std::mutex> guard(fLock);
+        fOnStored = std::move(onStored);
+    }
+    void Stored() {
+        std::function<void()> f;
+        {
+            std::lock_guard<std::mutex> guard(fLock);
+            f = fOnStored;
+        }
+        if (f) f();
+    }
+
+private:
+    std::mutex fLock;
+    std::function<void()> fOnStored;
+};
+
 // Process-wide, read-only once a server started.
 struct TServerContext {
     TServerSettings Settings;
     int SqlType = kSqlTypeSqlite;
     // One line per event; must be callable from any thread.
     std::function<void(const std::string& line)> Log;
+    std::shared_ptr<TJobHook> Jobs = std::make_shared<TJobHook>();
 };
 
 constexpr const char* kServerClassName = "ReportCounterS.dmReportCounter";
@@ -52,6 +76,7 @@ private:
     plat::Variant Request1(plat::TAutoArgs& a);
     plat::Variant UpdateStatus1(plat::TAutoArgs& a);
     plat::Variant ProviderRead(plat::TAutoArgs& a);
+    plat::Variant PollMessages(plat::TAutoArgs& a);
 
     // Remembers and logs an error answered as text; returns the text.
     plat::Variant Answer(const std::string& method, const std::string& error);
@@ -69,7 +94,8 @@ private:
 };
 
 // The context of the server running in this process, built on first use from the registry's
-// installation (ServerPath, else ClientPath); the module's factory uses it.
+// installation (ServerPath, else ClientPath); the module's factory uses it. Unless [Scheduler]
+// InProcess=N, the first job stored through it starts a scheduler in this process.
 std::shared_ptr<const TServerContext> InProcessServerContext();
 // A context for an installation folder, logging through `log` (null: the environment's log).
 std::shared_ptr<const TServerContext> MakeServerContext(const TServerSettings& settings,

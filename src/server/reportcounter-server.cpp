@@ -8,6 +8,7 @@
 
 #include "environment/KOLTAGeneratorU.h"
 #include "platform/core/SysUtils.h"
+#include "server/JobScheduler.h"
 #include "server/ReportCounterDaemon.h"
 
 using namespace plat;
@@ -103,6 +104,10 @@ int main(int argc, char** argv) {
 
         rcs::TReportCounterDaemon daemon(context, rcs::TDaemonOptions::FromSettings(settings));
         daemon.Listen();
+        // The daemon runs the installation's jobs; jobs stored through it wake the scheduler.
+        rcs::TJobScheduler scheduler(context, rcs::TSchedulerOptions::FromSettings(settings));
+        context->Jobs->Set([&scheduler] { scheduler.Wake(); });
+        scheduler.Start();
         gStop = &daemon.StopFlag();
         struct sigaction sa{};
         sa.sa_handler = OnSignal;
@@ -112,6 +117,8 @@ int main(int argc, char** argv) {
         std::printf("reportcounter-server: listening on %s\n", daemon.Address().c_str());
         std::fflush(stdout);
         daemon.Run();
+        context->Jobs->Set({});
+        scheduler.Stop();
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "reportcounter-server: %s\n", e.what());

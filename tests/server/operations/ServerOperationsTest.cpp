@@ -52,7 +52,8 @@ protected:
         return rows;
     }
 
-    rcstest::TTempInstall install;
+    // Jobs stay as stored: these tests look at what Request keeps, not at runs.
+    rcstest::TTempInstall install{"[Scheduler]\nWorkers=0\n"};
     std::unique_ptr<rcstest::TDaemonProcess> daemon;
     std::shared_ptr<const rcs::TServerContext> context;
     std::string log;
