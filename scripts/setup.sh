@@ -8,7 +8,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev
   libpng-dev libxml2-dev libsqlite3-dev libopencc-dev libopencc-data opencc
-  libcurl4-openssl-dev libzip-dev
+  libcurl4-openssl-dev libzip-dev libcpp-httplib-dev
   fonts-wqy-zenhei
   locales tzdata
 )
