@@ -475,29 +475,36 @@ void TfrmBaseRpt::btnQueryClick(TObject* Sender) {
     if (!Trim(head).empty()) MessageBox(ForDisplay(MessageTexts), mtInformation, {mbOK});
 }
 
+bool TfrmBaseRpt::RegisterAndRun(const std::string& RunKind, std::string& JobText) {
+    JobText = RegisterJob();
+    if (!SameText(JobText, "ERROR")) {
+        ResultCode = 1;
+        ResultValue = JobText;
+        try {
+            JobRequest = VarToAnsiCP(JobRequest, 936);
+            GenerateData = false;
+            if (!RunKind.empty()) JobKind = RunKind;
+            RunReportModule(JobText);
+        } catch (const std::exception& e) {
+            LogError(e.what());
+            ShowFailedReason(kFailedReason);
+            return false;
+        }
+    } else {
+        // The status update and the opening are still attempted, with "ERROR" as the job text.
+        ShowRegistrationError();
+    }
+    UpdateJobStatus(JobText);
+    ShowRunningWin();
+    return true;
+}
+
 void TfrmBaseRpt::btnDesignClick(TObject* Sender) {
     (void)Sender;
     btnDesign->SetEnabled(false);
     TReenable reenable{btnDesign};
-    if (!BuildJobRequest()) return;
-    const std::string jobText = RegisterJob();
-    if (!SameText(jobText, "ERROR")) {
-        ResultCode = 1;
-        ResultValue = jobText;
-        try {
-            JobRequest = VarToAnsiCP(JobRequest, 936);
-            GenerateData = false;
-            RunReportModule(jobText);
-        } catch (const std::exception& e) {
-            LogError(e.what());
-            ShowFailedReason(kFailedReason);
-            return;
-        }
-    } else {
-        ShowRegistrationError();
-    }
-    UpdateJobStatus(jobText);
-    ShowRunningWin();
+    std::string jobText;
+    if (!BuildJobRequest() || !RegisterAndRun("", jobText)) return;
     Variant manager;
     try {
         manager = Variant(CreateOleObject("QueueManagerC.Class1"));
@@ -569,26 +576,8 @@ void TfrmBaseRpt::btnWebDesignClick(TObject* Sender) {
             Form->btnWebDesign->SetEnabled(true);
         }
     } restore{this};
-    if (!BuildJobRequest()) return;
-    const std::string jobText = RegisterJob();
-    if (!SameText(jobText, "ERROR")) {
-        ResultCode = 1;
-        ResultValue = jobText;
-        try {
-            JobRequest = VarToAnsiCP(JobRequest, 936);
-            GenerateData = false;
-            JobKind = "CR";
-            RunReportModule(jobText);
-        } catch (const std::exception& e) {
-            LogError(e.what());
-            ShowFailedReason(kFailedReason);
-            return;
-        }
-    } else {
-        ShowRegistrationError();
-    }
-    UpdateJobStatus(jobText);
-    ShowRunningWin();
+    std::string jobText;
+    if (!BuildJobRequest() || !RegisterAndRun("CR", jobText)) return;
     bool failed = false;
     try {
         std::string site;

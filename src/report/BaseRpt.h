@@ -120,6 +120,10 @@ class TfrmBaseRpt : public TfrmBaseOpt {
     void ShowFailedReason(const std::string& Default);
     // The server's error for a refused registration ("E;000013;" + ErrorDescript).
     void ShowRegistrationError();
+    // Design and web report: registers the job; when the server took it, sets the results and runs
+    // the report's server module (GenerateData off, JobKind RunKind unless empty); then updates the
+    // job's status and shows the wait window. False (the handler stops) when the run raised.
+    bool RegisterAndRun(const std::string& RunKind, std::string& JobText);
     // UpdateStatus1 with every failure ignored.
     void UpdateJobStatus(const std::string& JobText);
     // Runs the report's server module in the client for JobText (RunServerModule, flag 1).

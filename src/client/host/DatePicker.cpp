@@ -147,6 +147,8 @@ void TfrmDatePicker::Redraw() {
     int cell = first + fDay - 1;
     grdDays->SetCol(cell % 7);
     grdDays->SetRow(cell / 7 + 1);
+    grdDays->SetLeftCol(0);  // the whole month always fits: never scrolled
+    grdDays->SetTopRow(1);
     fRedrawing = false;
 }
 
