@@ -220,25 +220,31 @@ void TfrmBaseRpt::ApplyDirectQueryCheck() {
 // ---- The job request -----------------------------------------------------------------------
 
 bool TfrmBaseRpt::FillOptions(Variant& Options, int32_t Count) {
-    const bool result = TfrmBaseOpt::FillOptions(Options, Count);
-    if (result) {
+    if (!TfrmBaseOpt::FillOptions(Options, Count)) return false;
+    try {
         Options[Count + 1] = VarArrayOf({grpSignIn->Caption(), "grpSignIn"});
         Options[Count + 2] = VarArrayOf({grpNote->Caption(), "grpNote"});
         Options[Count + 3] = VarArrayOf({lblDateType->Caption(), "cboDateType"});
+        return true;
+    } catch (const std::exception& e) {
+        LogError(e.what());  // the request is not sent
+        return false;
     }
-    return result;
 }
 
 bool TfrmBaseRpt::FillOptionValues(Variant& Values, int32_t Count) {
-    const bool result = TfrmBaseOpt::FillOptionValues(Values, Count);
-    if (result) {
+    if (!TfrmBaseOpt::FillOptionValues(Values, Count)) return false;
+    try {
         Values[Count + 1] = VarArrayOf({chkSignInEPPrint->Caption(), chkSignInEPPrint->Checked(), edSignInID->Text(),
                                         edSignIn1->Text(), edSignIn2->Text(), edSignIn3->Text()});
         Values[Count + 2] = VarArrayOf({chkNoteEPPrint->Caption(), chkNoteEPPrint->Checked(), edNoteID->Text(),
                                         edNote1->Text(), edNote2->Text(), edNote3->Text()});
         Values[Count + 3] = VarArrayOf({Variant(int32_t(cboDateType->ItemIndex() + 1)), cboDateType->Text()});
+        return true;
+    } catch (const std::exception& e) {
+        LogError(e.what());
+        return false;
     }
-    return result;
 }
 
 bool TfrmBaseRpt::FillEnvironment(Variant& Env, int32_t Count) {
