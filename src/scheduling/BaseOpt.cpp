@@ -656,7 +656,8 @@ void TfrmBaseOpt::btnPeriodClick(TObject*) {
             else rdoQueue->SetChecked(true);
             UpdateRequiredFields(TimingRequiredFields);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogError(e.what());
     }
 }
 
@@ -693,7 +694,7 @@ void TfrmBaseOpt::PreparePeriodPage() {
                 c->SetItemIndex(0);
             for (TQmSpinEdit* e : {meDay, meWeek, meMonth_M1, meMonth_D, meMonth_M2}) e->SetText("1");
             Variant options = VarArrayCreate({1, OptionCount});
-            FillOptions(options, OptionCount);
+            FillOptions(options, OptionCount - BaseOptionCount);
             DynamicFields = std::make_unique<TStringList>();
             cbocondition->Items()->Clear();
             // The last four date fields are the form's own (edDate, meStartDate, meEndDate, edPrintDate).
@@ -826,6 +827,8 @@ void TfrmBaseOpt::meEndDateExit(TObject*) {
     ValidationFailed = true;
     ShowCodedMessage("E;100082;" + rbCycleRang_3->Caption() + ";" + lblPeriod11->Caption());
     if (meEndDate->CanFocus()) meEndDate->SetFocus();
+    // Taking the focus back leaves the control the user went to, whose own check passes.
+    ValidationFailed = true;
 }
 
 // ---- Input normalisation --------------------------------------------------------------------------

@@ -263,7 +263,7 @@ void TfrmGeneCondition::SetDateEnv() {
     if (!owner) return;
     owner->DateRules->Clear();
     Variant options = VarArrayCreate({1, owner->OptionCount});
-    owner->FillOptions(options, owner->OptionCount);
+    owner->FillOptions(options, owner->OptionCount - owner->BaseOptionCount);
 
     const int count = FieldCount(DateFieldList, ",") - ReserveCount;
     for (int i = 1; i <= count; ++i) {

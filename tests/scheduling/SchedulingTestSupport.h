@@ -20,6 +20,7 @@
 #include "environment/LibStrs.h"
 #include "platform/core/Automation.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/VariantJson.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Resources.h"
 #include "platform/headless/HeadlessWidgetSet.h"
@@ -158,7 +159,8 @@ protected:
         fDir = pattern;
         std::ofstream(fDir / "OrreryC.ini") << "[Server Information]\nComputerName=127.0.0.1\nServerPort=2211\n"
                                                "[CodePage]\nUICodePage=936\nDBCodePage=936\n";
-        std::ofstream(fDir / "OrreryS.ini") << "[DBE Setting]\nMainDBType=SQLITE\nMainDBName=ReportCounterS.db\n";
+        std::ofstream(fDir / "OrreryS.ini") << "[DBE Setting]\nMainDBType=SQLITE\nMainDBName=ReportCounterS.db\n"
+                                               "[Scheduler]\nWorkers=0\n";  // jobs are stored, not run
         const std::string registry = (fDir / "registry.ini").string();
         std::ofstream(registry) << "[HKEY_LOCAL_MACHINE\\Software\\QMB\\Orrery]\nClientPath=" << fDir.string()
                                 << "\nServerPath=" << fDir.string() << "\n";
