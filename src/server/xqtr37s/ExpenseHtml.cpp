@@ -95,6 +95,7 @@ private:
                "tfoot td{border:none;padding-top:8px}\n"
                "div.signoff,div.footer{margin-top:16px}\n"
                "div.signoff span{display:inline-block;min-width:30%}\n"
+               "div.footer span{display:block}\n"
                "ul.notes{font-size:9pt;color:#444}\n"
                "body.web{max-width:1100px;margin:16px auto}\n"
                "@media print{body.file{margin:0}@page{size:A4 landscape;margin:12mm}"

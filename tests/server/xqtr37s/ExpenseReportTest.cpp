@@ -1,6 +1,7 @@
 // The expense budget report's figures on the fixture company (FixtureCompany.h), each expected
 // value worked out by hand from the rows listed there.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -281,3 +282,40 @@ TEST(FormatAmount, GroupsRoundsAndSigns) {
 }
 
 }  // namespace
+
+// The sample company of the staged installation (written by company-seed at every build): the
+// report's totals equal the sums of its rows counted directly.
+TEST(SampleCompany, TotalsEqualTheDatabaseSums) {
+    const std::string file = std::string(XQ_STAGE_DIR) + "/Data/DB1.sqlite";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "the sample company is not staged (company-seed not built)";
+    auto sum = [&](const std::string& sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        double v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : -1;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return v;
+    };
+    const double expenses = sum("SELECT SUM(TA011) FROM OMSTA WHERE TA003 BETWEEN '20260101' AND '20261231'");
+    ASSERT_GT(expenses, 0);
+    struct TCase {
+        int Kind, Dimension;
+        const char* Budget;
+    };
+    for (const TCase& c : {TCase{1, 1, "1"}, TCase{2, 1, "2"}, TCase{3, 1, "3"}, TCase{4, 2, "1"}}) {
+        SCOPED_TRACE(std::to_string(c.Kind) + "/" + std::to_string(c.Dimension));
+        TOptionValues v;
+        v.Kind = c.Kind;
+        v.Dimension = c.Dimension;
+        v.Plan = "B2026A";
+        TExpenseReport r = BuildExpenseReport(file, "C01", "DB1", ParseExpenseOptions(v.Build()), "20261231");
+        ASSERT_EQ(r.Sections.size(), 1u);
+        EXPECT_NEAR(r.Sections[0].Total.Actual, expenses, 0.01);
+        EXPECT_NEAR(r.Sections[0].Total.Budget,
+                    sum(std::string("SELECT SUM(MH006) FROM OMSMH WHERE MH001 = 'B2026A' AND MH003 = '") + c.Budget + "'"),
+                    0.01);
+        EXPECT_EQ(r.CompanyName, "华源商贸有限公司");
+    }
+}
