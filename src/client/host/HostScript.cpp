@@ -204,6 +204,28 @@ std::vector<TScriptLine> ParseScript(const std::string& text) {
 
 // ---- Paths -------------------------------------------------------------------------------------
 
+namespace {
+
+// Parts that some controls own without names (so language packages never mistake them for the
+// form's components): a selection panel's two edits and its list, found by class in creation
+// order, under the names the module's code and condition texts give them.
+TComponent* UnnamedPart(TComponent* owner, const std::string& name) {
+    if (!owner->InheritsFrom("TSelectPanel")) return nullptr;
+    const char* cls = nullptr;
+    int nth = 0;
+    if (SameText(name, "edBegin")) cls = "TKivMaskEdit";
+    else if (SameText(name, "edFinal")) cls = "TKivMaskEdit", nth = 1;
+    else if (SameText(name, "ListBox")) cls = "TKivListView";
+    if (!cls) return nullptr;
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        TComponent* c = owner->Components(i);
+        if (c->InheritsFrom(cls) && nth-- == 0) return c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 TObject* ResolveObjectPath(TObject* root, const std::string& path) {
     TObject* cur = root;
     std::string walked;
@@ -223,6 +245,7 @@ TObject* ResolveObjectPath(TObject* root, const std::string& path) {
         first = false;
         TObject* next = nullptr;
         if (comp) next = comp->FindComponent(seg);
+        if (!next && comp) next = UnnamedPart(comp, seg);
         if (!next) {
             const TPropInfo* p = GetPropInfo(cur, seg);
             if (p && p->PropType && p->PropType->Kind == tkClass) {
