@@ -1758,8 +1758,8 @@ void TfrmBaseGene::btnDeleteClick(TObject*) {
 }
 
 void TfrmBaseGene::btnInsertClick(TObject*) {
+    // Leaving the active control runs its exit checks; descendants stop when ValidationFailed is set.
     if (pnlCondition->CanFocus()) pnlCondition->SetFocus();
-    if (ValidationFailed) throw EAbort("");
 }
 
 void TfrmBaseGene::lstConditionEdited(TObject*, TListItem* Item, std::string& S) {
