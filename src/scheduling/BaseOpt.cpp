@@ -9,6 +9,7 @@
 #include "platform/core/Automation.h"
 #include "platform/core/SysUtils.h"
 #include "platform/system/SysInfo.h"
+#include "scheduling/QmNotify.h"
 
 using namespace plat;
 
@@ -603,9 +604,7 @@ void TfrmBaseOpt::btnInsertClick(TObject* Sender) {
 
 void TfrmBaseOpt::chkNotifyClick(TObject*) {
     btnNotify->SetEnabled(chkNotify->Checked());
-    if (chkNotify->Checked() && NotifyRecipients.empty())
-        NotifyRecipients = "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root><R1 ID=\"" + UserID +
-                           "\" Name=\"\" Type=\"5\" Msg=\"YNN\"/></Root>";
+    if (chkNotify->Checked() && NotifyRecipients.empty()) NotifyRecipients = DefaultRecipients(UserID);
 }
 
 void TfrmBaseOpt::btnNotifyClick(TObject*) {
@@ -621,6 +620,7 @@ void TfrmBaseOpt::btnNotifyClick(TObject*) {
     };
     readSetting("StartupPortal", PortalStartup);
     readSetting("Portal WS", PortalServiceUrl);
+    NotifyRecipients = ShowRecipients(this, NotifyRecipients, PortalStartup, PortalServiceUrl);
 }
 
 // ---- Periodic mode --------------------------------------------------------------------------------

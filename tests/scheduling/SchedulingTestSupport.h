@@ -26,6 +26,7 @@
 #include "platform/headless/HeadlessWidgetSet.h"
 #include "platform/widgets/Mask.h"
 #include "scheduling/BaseOpt.h"
+#include "scheduling/QmNotify.h"
 #include "server/ServerSettings.h"
 #include "server/dmReportCounter.h"
 

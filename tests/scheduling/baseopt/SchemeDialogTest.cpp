@@ -180,3 +180,36 @@ TEST_F(SchemeDialogTest, SavingAsksForTheNameThenStoresAndReloads) {
 
 }  // namespace
 }  // namespace schedtest
+
+namespace schedtest {
+namespace {
+
+TEST_F(SchemeDialogTest, ASavedSchemeStoresTheDatesMovedByItsRules) {
+    auto* f = Open();
+    f->sp03->edBegin->SetText("2024/03/11");
+    f->sp03->edFinal->SetText("2024/03/13");
+    f->ed04->SetText("2024/03/15");
+    f->ed05->SetText("A01");
+    DriveDialog([](TfrmGeneCondition& d) {
+        ClickAt(d.spDate_E);
+        d.seSetDay_E1->SetFocus();
+        d.cboSetDay_E2->SelectFromList(2);
+        d.cbodatecondition->SelectFromList(1);
+        ClickAt(d.edSetDate);
+        d.seSetDay1->SetFocus();
+        d.seSetDay1->SetText("1");
+        d.cboSetDay1->SelectFromList(1);
+        d.cboSetDay2->SelectFromList(1);
+        d.edConName->SetText("季报");
+        d.btnOk->Click();
+    });
+    Server->Calls.clear();
+    f->btnInsert->Click();
+    ASSERT_FALSE(Server->Calls.empty());
+    ASSERT_EQ(Server->Calls[0].Name, "InsertConTable");
+    const std::string values = Server->Calls[0].Args[0][5].AsString();
+    EXPECT_EQ(values, "sp_Range" + kSep + "20240311" + kSep + "20240316\r\n20240401\r\nA01\r\nFalse\r\n");
+}
+
+}  // namespace
+}  // namespace schedtest

@@ -169,3 +169,45 @@ TEST_F(SubmissionTest, AFormWithoutCapturedControlsHidesTheSchemePanel) {
 
 }  // namespace
 }  // namespace schedtest
+
+namespace schedtest {
+namespace {
+
+TEST_F(SubmissionTest, TheNotifyButtonReadsThePortalSettingsAndKeepsTheDialogsAnswer) {
+    Host->PortalStartup = "N";
+    auto* f = Open();
+    ClickAt(f->chkNotify);
+    const std::string initial = f->NotifyRecipients;
+    ClickAt(f->btnNotify);  // no driver: the dialog is cancelled
+    EXPECT_EQ(Host->SqlAsked, (std::vector<std::string>{"SELECT MA003 FROM QMBINTMA WHERE MA001='StartupPortal' ",
+                                                        "SELECT MA003 FROM QMBINTMA WHERE MA001='Portal WS' "}));
+    EXPECT_EQ(f->PortalStartup, "N");
+    EXPECT_EQ(f->NotifyRecipients, initial);
+    HeadlessWidgetSet()->SetModalDriver([](TCustomForm& form) {
+        if (auto* dlg = dynamic_cast<TfrmNotify*>(&form)) dlg->BitBtn1->Click();
+    });
+    ClickAt(f->btnNotify);
+    // Outside the portal the default recipient's portal type is unknown, so the dialog drops it.
+    EXPECT_NE(f->NotifyRecipients, initial);
+    EXPECT_NE(f->NotifyRecipients.find("ID=\"U001\""), std::string::npos) << f->NotifyRecipients;
+    EXPECT_EQ(f->NotifyRecipients.find("Type="), std::string::npos) << f->NotifyRecipients;
+}
+
+TEST_F(SubmissionTest, F2OnTheDateFieldsAsksTheDatePicker) {
+    Host->PickedDate = "20240320";
+    auto* f = Open();
+    f->rdoExceptTime->SetChecked(true);
+    f->pgOption->SetActivePage(f->tsOption2);
+    f->edDate->SetFocus();
+    PressKey(VK_F2);
+    EXPECT_EQ(f->edDate->Text(), "2024/03/20");
+    SetPeriodic(f, true);
+    Host->PickedDate = "20241231";
+    f->meEndDate->SetFocus();
+    PressKey(VK_F2);
+    EXPECT_EQ(f->meEndDate->Text(), "2024/12/31");
+    EXPECT_TRUE(f->rbCycleRang_3->Checked());
+}
+
+}  // namespace
+}  // namespace schedtest
