@@ -21,6 +21,24 @@ void DriveDialog(std::function<void(TfrmGeneCondition&)> act, const std::string&
     });
 }
 
+// The rules of a quarterly scheme: the range's end moves to the Saturday of its week, the single
+// date a month on to its first day; then the name and OK.
+void SetQuarterRules(TfrmGeneCondition& d) {
+    ClickAt(d.spDate_E);
+    d.seSetDay_E1->SetFocus();
+    d.cboSetDay_E2->SelectFromList(2);
+    d.cbodatecondition->SelectFromList(1);
+    EXPECT_TRUE(d.pnEdit->Visible());
+    EXPECT_FALSE(d.pnSp->Visible());
+    ClickAt(d.edSetDate);
+    d.seSetDay1->SetFocus();
+    d.seSetDay1->SetText("1");
+    d.cboSetDay1->SelectFromList(1);
+    d.cboSetDay2->SelectFromList(1);
+    d.edConName->SetText("季报");
+    d.btnOk->Click();
+}
+
 TEST_F(SchemeDialogTest, ANameOfBlanksIsRefusedAndALeadingBlankKept) {
     auto* f = Open();
     int afterBlank = -1;
@@ -79,21 +97,7 @@ TEST_F(SchemeDialogTest, RulesPerDateControlMoveTheSavedDates) {
         EXPECT_EQ(d.cbodatecondition->Items()->Strings(1), "截止日");
         EXPECT_TRUE(d.gbDateFields->Enabled());
         EXPECT_TRUE(d.pnSp->Visible());
-        // The range: only the end moves, to the Saturday of its week.
-        ClickAt(d.spDate_E);
-        d.seSetDay_E1->SetFocus();
-        d.cboSetDay_E2->SelectFromList(2);
-        // The single date: a month on, its first day.
-        d.cbodatecondition->SelectFromList(1);
-        EXPECT_TRUE(d.pnEdit->Visible());
-        EXPECT_FALSE(d.pnSp->Visible());
-        ClickAt(d.edSetDate);
-        d.seSetDay1->SetFocus();
-        d.seSetDay1->SetText("1");
-        d.cboSetDay1->SelectFromList(1);
-        d.cboSetDay2->SelectFromList(1);
-        d.edConName->SetText("季报");
-        d.btnOk->Click();
+        SetQuarterRules(d);
     });
     const Variant answer = ShowSchemeDialog(f->DateFields, f, 4);
     ASSERT_EQ(answer[0].AsString(), "季报");
@@ -190,19 +194,7 @@ TEST_F(SchemeDialogTest, ASavedSchemeStoresTheDatesMovedByItsRules) {
     f->sp03->edFinal->SetText("2024/03/13");
     f->ed04->SetText("2024/03/15");
     f->ed05->SetText("A01");
-    DriveDialog([](TfrmGeneCondition& d) {
-        ClickAt(d.spDate_E);
-        d.seSetDay_E1->SetFocus();
-        d.cboSetDay_E2->SelectFromList(2);
-        d.cbodatecondition->SelectFromList(1);
-        ClickAt(d.edSetDate);
-        d.seSetDay1->SetFocus();
-        d.seSetDay1->SetText("1");
-        d.cboSetDay1->SelectFromList(1);
-        d.cboSetDay2->SelectFromList(1);
-        d.edConName->SetText("季报");
-        d.btnOk->Click();
-    });
+    DriveDialog(SetQuarterRules);
     Server->Calls.clear();
     f->btnInsert->Click();
     ASSERT_FALSE(Server->Calls.empty());
