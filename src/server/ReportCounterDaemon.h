@@ -24,7 +24,7 @@ struct TDaemonOptions {
     uint32_t MaxFrame = 16u * 1024 * 1024;
     int MaxConnections = 256;    // connections past the hand-shake served at once
     int HandshakeTimeoutMs = 5000;   // from accepting to the end of the hand-shake
-    int MaxHandshakesPerAddress = 8; // connections of one peer address still in the hand-shake
+    int MaxHandshakesPerAddress = 32;  // connections of one peer address still in the hand-shake
     int MaxHandshakes = 128;         // all connections still in the hand-shake
     uint64_t MaxCallMemory = 64u << 20;    // decoded values of one call
     uint64_t MaxMemory = 512u << 20;       // frames and decoded values of all calls in progress

@@ -8,7 +8,6 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 namespace rcs {
 
@@ -134,31 +133,44 @@ private:
 
 // ---- Group commit ----
 //
-// One writer per database file and process: a thread with its own connection. Callers queue a
-// write and wait; the thread takes everything queued, runs it in one transaction (each write in
-// its own savepoint) and commits once, so writes arriving during a sync share the next sync.
-// A caller is released only after the COMMIT holding its write returned (synchronous=FULL: the
-// write-ahead log was synced). When the COMMIT fails, every write of the batch fails.
+// One writer connection per database file and process, used by one thread at a time: the leader.
+// A caller queues its write; when no leader is at work it becomes the leader, takes everything
+// queued, runs it in one transaction (each write in its own savepoint) and commits once. Writes
+// queued meanwhile wait; when the leader is done, one of them leads the next batch with all of
+// them, so writes arriving during a sync share the next sync, and a lone writer pays no hand-over
+// to another thread. A caller returns only after the COMMIT holding its write returned
+// (synchronous=FULL: the write-ahead log was synced). When the COMMIT fails, every write of the
+// batch fails.
 class TStoreWriter {
 public:
     TStoreWriter(const std::string& fileName, int busyTimeoutMs)
-        : fStore(fileName, busyTimeoutMs, TReportStore::TDirect::Yes), fThread([this] { Loop(); }) {}
-    ~TStoreWriter() {
-        {
-            std::lock_guard<std::mutex> guard(fLock);
-            fStopping = true;
-        }
-        fWake.notify_all();
-        fThread.join();
-    }
+        : fStore(fileName, busyTimeoutMs, TReportStore::TDirect::Yes) {}
 
     void Run(const std::function<void(TReportStore&)>& work) {
         TItem item;
         item.Work = &work;
         std::unique_lock<std::mutex> lock(fLock);
         fQueue.push_back(&item);
-        fWake.notify_all();
-        fDoneCv.wait(lock, [&] { return item.Done; });
+        while (!item.Done) {
+            if (fLeading) {
+                fDone.wait(lock);
+                continue;
+            }
+            fLeading = true;
+            std::vector<TItem*> batch;
+            while (!fQueue.empty() && batch.size() < kMaxBatch) {
+                batch.push_back(fQueue.front());
+                fQueue.pop_front();
+            }
+            lock.unlock();
+            RunBatch(batch);
+            lock.lock();
+            for (TItem* done : batch) done->Done = true;
+            ++fStats.Commits;
+            fStats.Writes += batch.size();
+            fLeading = false;
+            fDone.notify_all();  // the finished return; one waiting with work left leads next
+        }
         lock.unlock();
         if (item.Error) std::rethrow_exception(item.Error);
     }
@@ -194,30 +206,6 @@ private:
     };
     static constexpr size_t kMaxBatch = 1024;
 
-    void Loop() {
-        std::vector<TItem*> batch;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(fLock);
-                fWake.wait(lock, [&] { return fStopping || !fQueue.empty(); });
-                if (fQueue.empty()) return;  // stopping, nothing left
-                while (!fQueue.empty() && batch.size() < kMaxBatch) {
-                    batch.push_back(fQueue.front());
-                    fQueue.pop_front();
-                }
-            }
-            RunBatch(batch);
-            {
-                std::lock_guard<std::mutex> guard(fLock);
-                for (TItem* item : batch) item->Done = true;
-                ++fStats.Commits;
-                fStats.Writes += batch.size();
-            }
-            fDoneCv.notify_all();
-            batch.clear();
-        }
-    }
-
     void RunBatch(std::vector<TItem*>& batch) {
         try {
             fStore.Exec("BEGIN IMMEDIATE");
@@ -243,14 +231,12 @@ private:
         }
     }
 
-    TReportStore fStore;
+    TReportStore fStore;  // the writer connection; only the leader touches it
     std::mutex fLock;
-    std::condition_variable fWake;
-    std::condition_variable fDoneCv;
+    std::condition_variable fDone;
     std::deque<TItem*> fQueue;
-    bool fStopping = false;
+    bool fLeading = false;
     TReportStore::TCommitStats fStats;
-    std::thread fThread;
 };
 
 TReportStore::TReportStore(const std::string& fileName, int busyTimeoutMs) : fFileName(fileName) {
@@ -350,6 +336,10 @@ int TReportStore::SchemaVersion() {
 }
 
 void TReportStore::Migrate(int upToVersion) {
+    // Usually the store is current: a read says so without waiting for the write lock (every
+    // connection of the daemon opens a store).
+    const int current = SchemaVersion();
+    if (current >= upToVersion && current <= kSchemaVersion) return;
     for (;;) {
         // Another process may be migrating the same file: decide under the write lock.
         TTransaction t(*this, true);

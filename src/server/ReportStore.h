@@ -3,14 +3,14 @@
 //
 // One TReportStore is one database connection for reads; it is used by one thread at a time (the
 // daemon gives every client connection its own). Writes of every TReportStore of a process on the
-// same file go to one writer (TStoreWriter, one thread and one connection per file): writes that
-// arrive while a transaction syncs join the next transaction (group commit), each in a savepoint
-// of its own, and every caller is answered only after the transaction holding its write committed
-// durably. Reads run on the store's own connection in write-ahead-log mode, so they never wait for
-// the writer. Several processes may share the file (busy time-out). Every public operation is
-// atomic. Values only ever reach SQL as bound parameters. The schema is versioned
-// (PRAGMA user_version) and migrated forward when a store is opened; a store written by a newer
-// server is refused rather than guessed at.
+// same file go to one writer (TStoreWriter: one connection per file, used by one thread at a
+// time): writes that arrive while a transaction syncs join the next transaction (group commit),
+// each in a savepoint of its own, and every caller is answered only after the transaction holding
+// its write committed durably. Reads run on the store's own connection in write-ahead-log mode,
+// so they never wait for the writer. Several processes may share the file (busy time-out). Every
+// public operation is atomic. Values only ever reach SQL as bound parameters. The schema is
+// versioned (PRAGMA user_version) and migrated forward when a store is opened; a store written by
+// a newer server is refused rather than guessed at.
 #include <cstdint>
 #include <functional>
 #include <map>

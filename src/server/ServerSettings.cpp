@@ -73,7 +73,7 @@ TServerSettings TServerSettings::FromInstallation(const std::string& dir, bool r
     s.MaxFrame = static_cast<uint32_t>(Clamp(ini.ReadInteger("ReportCounterS", "MaxFrameKB", 16384), 64, 1024 * 1024)) * 1024u;
     s.MaxConnections = Clamp(ini.ReadInteger("ReportCounterS", "MaxConnections", 256), 1, 10000);
     s.HandshakeTimeoutSec = Clamp(ini.ReadInteger("ReportCounterS", "HandshakeTimeout", 5), 1, 600);
-    s.MaxHandshakesPerAddress = Clamp(ini.ReadInteger("ReportCounterS", "MaxHandshakesPerAddress", 8), 1, 10000);
+    s.MaxHandshakesPerAddress = Clamp(ini.ReadInteger("ReportCounterS", "MaxHandshakesPerAddress", 32), 1, 10000);
     s.MaxCallMemoryMB = Clamp(ini.ReadInteger("ReportCounterS", "MaxCallMemoryMB", 64), 1, 65536);
     s.MaxMemoryMB = Clamp(ini.ReadInteger("ReportCounterS", "MaxMemoryMB", 512), s.MaxCallMemoryMB, 1 << 20);
     s.Workers = Clamp(ini.ReadInteger("Scheduler", "Workers", 2), 0, 64);  // 0: this server runs no jobs

@@ -31,7 +31,7 @@ struct TServerSettings {
     uint32_t MaxFrame = 16u * 1024 * 1024;
     int MaxConnections = 256;
     int HandshakeTimeoutSec = 5;
-    int MaxHandshakesPerAddress = 8;
+    int MaxHandshakesPerAddress = 32;
     int MaxCallMemoryMB = 64;
     int MaxMemoryMB = 512;
     // Running jobs ([Scheduler]): worker processes at once, the longest a run may take, how long
