@@ -154,12 +154,18 @@ class TfrmOptTest : public TfrmBaseOpt {
 // One installation, server and host per test; forms made by Open are freed at the end.
 class SchedulingFixture : public ::testing::Test {
 protected:
+    // The screens' code page the installation is configured with.
+    virtual std::string UICodePage() const { return "936"; }
+
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "xq-sched-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fDir = pattern;
         std::ofstream(fDir / "OrreryC.ini") << "[Server Information]\nComputerName=127.0.0.1\nServerPort=2211\n"
-                                               "[CodePage]\nUICodePage=936\nDBCodePage=936\n";
+                                               "[CodePage]\nUICodePage="
+                                            << UICodePage() << "\nDBCodePage=936\n";
+        // The packages the installation ships.
+        fs::create_directory_symlink(fs::path(XQ_SOURCE_DIR) / "data" / "MultiLanguage", fDir / "MultiLanguage");
         std::ofstream(fDir / "OrreryS.ini") << "[DBE Setting]\nMainDBType=SQLITE\nMainDBName=ReportCounterS.db\n"
                                                "[Scheduler]\nWorkers=0\n";  // jobs are stored, not run
         const std::string registry = (fDir / "registry.ini").string();

@@ -211,3 +211,32 @@ TEST_F(SubmissionTest, F2OnTheDateFieldsAsksTheDatePicker) {
 
 }  // namespace
 }  // namespace schedtest
+
+namespace schedtest {
+namespace {
+
+class EnglishScreens : public SchedulingFixture {
+protected:
+    std::string UICodePage() const override { return "437"; }
+};
+
+TEST_F(EnglishScreens, TheJobLayersPackageTranslatesItsControlsAndMessage) {
+    auto* f = Open();
+    EXPECT_EQ(f->btnPeriod->Caption(), "Periodic");
+    EXPECT_EQ(f->rdoQueue->Caption(), "Put in the work queue");
+    EXPECT_EQ(f->tsPeriodOption->Caption(), "Periodic schedule");
+    ASSERT_EQ(f->cbo2Month_M2->Items()->Count(), 7);
+    EXPECT_EQ(f->cbo2Month_M2->Items()->Strings(1), "Monday");
+    EXPECT_EQ(f->cboDay_B2->Items()->Strings(2), "Last day");
+    SetPeriodic(f, true);
+    EXPECT_EQ(f->cbo2Month_M2->ItemIndex(), 0);
+    f->DynamicFields->SetStrings(1, std::string("1\x03" "ed04\x03Y\x03x\x03" "0\x03" "0\x03" "0\x03" "D"));
+    Submit(f);
+    ASSERT_FALSE(DialogTranscript().empty());
+    EXPECT_EQ(Trim(DialogTranscript().back().Text),
+              "The moving dates of the periodic job cannot be computed, so the job was not submitted. Check the "
+              "rules of the moving dates and the start date, then try again.");
+}
+
+}  // namespace
+}  // namespace schedtest
