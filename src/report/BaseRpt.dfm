@@ -5,6 +5,8 @@ inherited frmBaseRpt: TfrmBaseRpt
       object lblDateType: TDBLabel
         Left = 224
         Top = 9
+        Width = 52
+        Height = 13
         Caption = '日期类型'
         FocusControl = cboDateType
       end
@@ -124,24 +126,32 @@ inherited frmBaseRpt: TfrmBaseRpt
         object lblNoteID: TDBLabel
           Left = 22
           Top = 16
+          Width = 26
+          Height = 13
           Caption = '编号'
           FocusControl = edNoteID
         end
         object lblNote1: TDBLabel
           Left = 10
           Top = 39
+          Width = 39
+          Height = 13
           Caption = '页脚一'
           FocusControl = edNote1
         end
         object lblNote2: TDBLabel
           Left = 10
           Top = 59
+          Width = 39
+          Height = 13
           Caption = '页脚二'
           FocusControl = edNote2
         end
         object lblNote3: TDBLabel
           Left = 10
           Top = 79
+          Width = 39
+          Height = 13
           Caption = '页脚三'
           FocusControl = edNote3
         end
@@ -208,24 +218,32 @@ inherited frmBaseRpt: TfrmBaseRpt
         object lblSignInID: TDBLabel
           Left = 22
           Top = 16
+          Width = 26
+          Height = 13
           Caption = '编号'
           FocusControl = edSignInID
         end
         object lblSignIn1: TDBLabel
           Left = 9
           Top = 38
+          Width = 39
+          Height = 13
           Caption = '签核一'
           FocusControl = edSignIn1
         end
         object lblSignIn2: TDBLabel
           Left = 9
           Top = 58
+          Width = 39
+          Height = 13
           Caption = '签核二'
           FocusControl = edSignIn2
         end
         object lblSignIn3: TDBLabel
           Left = 9
           Top = 78
+          Width = 39
+          Height = 13
           Caption = '签核三'
           FocusControl = edSignIn3
         end

@@ -7,6 +7,8 @@ inherited frmXQTR37: TfrmXQTR37
       object lbl05: TDBLabel
         Left = 22
         Top = 13
+        Width = 104
+        Height = 13
         Caption = '选择费用预算方案'
         FocusControl = ed05
       end
@@ -32,11 +34,15 @@ inherited frmXQTR37: TfrmXQTR37
       object txt05: TLabel
         Left = 292
         Top = 15
+        Width = 0
+        Height = 13
         Caption = ''
       end
       object lbl01: TLabel
         Left = 22
         Top = 48
+        Width = 104
+        Height = 13
         Caption = '费用承担中心类型'
       end
       object cbo01: TComboBox
@@ -217,6 +223,8 @@ inherited frmXQTR37: TfrmXQTR37
       object lbl08: TDBLabel
         Left = 267
         Top = 258
+        Width = 52
+        Height = 13
         Caption = '选择币种'
         FocusControl = ed08
       end
