@@ -6,6 +6,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/core/VariantJson.h"
 #include "platform/forms/TypInfo.h"
+#include "platform/widgets/Buttons.h"
 
 using namespace plat;
 using namespace xqtest;
@@ -149,6 +150,35 @@ TEST_F(ChecksTest, RequiredControlsAreColouredAndStopConfirmation) {
                                                    : static_cast<TWinControl*>(g.Form->sp03->ListBox);
         EXPECT_EQ(g.Form->ActiveControl(), expected);
     }
+}
+
+TEST_F(ChecksTest, APeriodButtonIsReleasedAndItsPageHiddenWhenTheCheckFails) {
+    auto* period = CreateObject<TSpeedButton>(f.Form);
+    period->SetName("btnPeriod");
+    period->SetParent(f.Form->Panel1);
+    period->SetGroupIndex(2);
+    period->SetAllowAllUp(true);
+    period->OnClick = TNotifyEvent::Of<&TfrmXQTTest::btnPeriodClick>(f.Form);
+    f.Form->SetRequiredFields("ed05");
+    // Pressed down with ed05 empty: released, the last page's tab hidden, its own handler not run.
+    period->SetDown(true);
+    period->Click();
+    EXPECT_FALSE(period->Down());
+    EXPECT_FALSE(f.Form->tsOption3->TabVisible());
+    EXPECT_EQ(f.Form->PeriodClicks, 0);
+    EXPECT_EQ(DialogTranscript().size(), 1u);
+    // Filled: pressed down passes the check and runs the handler.
+    f.Form->ed05->SetText("x");
+    period->SetDown(true);
+    period->Click();
+    EXPECT_TRUE(period->Down());
+    EXPECT_EQ(f.Form->PeriodClicks, 1);
+    // Released: no check at all, the handler runs even with ed05 empty again.
+    f.Form->ed05->SetText("");
+    period->SetDown(false);
+    period->Click();
+    EXPECT_EQ(f.Form->PeriodClicks, 2);
+    EXPECT_EQ(DialogTranscript().size(), 1u);
 }
 
 TEST_F(ChecksTest, ColoursOfRequiredPartsAndTheirRestore) {

@@ -132,6 +132,7 @@ PLAT_REGISTER_CLASS(TfrmXQTTest, qm::TfrmBaseGene) {
     PLAT_METHOD(btnOkClick);
     PLAT_METHOD(btnCancelClick);
     PLAT_METHOD(ed09Exit);
+    PLAT_METHOD(btnPeriodClick);
 }
 
 void TfrmXQTTest::PrepareConnection(TSocketConnection* Connection) {
@@ -160,6 +161,7 @@ void TfrmXQTTest::btnCancelClick(TObject* Sender) {
 }
 
 void TfrmXQTTest::ed09Exit(TObject*) { ++Exits09; }
+void TfrmXQTTest::btnPeriodClick(TObject*) { ++PeriodClicks; }
 
 TUseTestForm::TUseTestForm() : Saved(qm::frmBaseGeneClass) { qm::frmBaseGeneClass = &TfrmXQTTest::StaticClass(); }
 TUseTestForm::~TUseTestForm() { qm::frmBaseGeneClass = Saved; }

@@ -99,6 +99,8 @@ class TfrmXQTTest : public qm::TfrmBaseGene {
     // Cancelling gives result 2, as the job layer's form does.
     void btnCancelClick(plat::TObject* Sender);
     int Exits09 = 0;
+    int PeriodClicks = 0;
+    void btnPeriodClick(plat::TObject* Sender);
     void ed09Exit(plat::TObject* Sender);
 };
 
