@@ -595,7 +595,8 @@ void TfrmBaseGene::FormKeyPress(TObject*, char& Key) {
     TWinControl* owner = active;
     if (active) {
         if (auto* p = PanelOf(active)) owner = p;
-        else if (active->Parent() && active->Parent()->InheritsFrom("TCustomRadioGroup")) owner = active->Parent();
+        else if (active->Parent() && (active->Parent()->InheritsFrom("TQmRadioGroup") || active->Parent()->InheritsFrom("TCustomRadioGroup")))
+            owner = active->Parent();
     }
     if (owner && std::find(PageEndControls.begin(), PageEndControls.end(), owner) != PageEndControls.end()) {
         if (dynamic_cast<TCustomGrid*>(active) && !dynamic_cast<TDrawGrid*>(active)) return;
@@ -675,7 +676,8 @@ void TfrmBaseGene::WMMove(TMessage& Msg) {
 }
 
 void TfrmBaseGene::WMF2Lookup(TMessage& Msg) {
-    F2Lookup(VK_F2, dynamic_cast<TWinControl*>(FindControl(static_cast<HWND>(Msg.LParam))));
+    // lParam carries the control itself (as the option controls send it).
+    F2Lookup(VK_F2, reinterpret_cast<TWinControl*>(Msg.LParam));
 }
 
 void TfrmBaseGene::CMFocusChanged(TMessage& Msg) {
@@ -798,7 +800,8 @@ int TfrmBaseGene::MessageBox(const std::string& Text, TMsgDlgType Kind, TMsgDlgB
                 if (!caption.empty()) b->SetCaption(QmConverter->ConvertDesignToUI(Variant(caption)).AsString());
             }
         }
-        dlg->Font()->Assign(Font());
+        TCodeConverter::SetFontForKind(GetConvertKind(), dlg->Font());
+        dlg->Arrange();
         result = dlg->ShowModal();
     } catch (...) {
         dlg->Free();

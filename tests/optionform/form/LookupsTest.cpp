@@ -94,7 +94,7 @@ TEST_F(LookupsTest, F2OnThePrintDate) {
     f.Form->pgOption->SetActivePage(f.Form->tsOption2);
     f.Form->edPrintDate->SetText("2024/01/05");
     f.Host.InputDayAnswer = Variant("20240229");
-    SendMessage(f.Form->Handle(), qm::WM_F2LOOKUP, 0, static_cast<LPARAM>(f.Form->edPrintDate->Handle()));
+    f.Form->btnPrintDate->Click();  // the lookup button asks its form with WM_F2LOOKUP
     EXPECT_EQ(f.Form->edPrintDate->Text(), "2024/02/29");
     EXPECT_EQ(f.Form->ActiveControl(), f.Form->edPrintDate);
     const std::string today = FormatDateTime("yyyymmdd", Date());
