@@ -134,6 +134,7 @@ TEST_F(BaseRptTest, TheOutputButtonsFollowPeriodicModeTheLocalServerAndTheMaster
         EXPECT_TRUE(f->btnDesign->Enabled());
         SetPeriodic(f, true);
         ASSERT_TRUE(f->btnPeriod->Down());
+        EXPECT_TRUE(DialogTexts().empty());
         EXPECT_FALSE(f->btnQuery->Enabled());
         EXPECT_FALSE(f->btnDesign->Enabled());
         EXPECT_FALSE(f->btnWebDesign->Enabled());
