@@ -457,3 +457,30 @@ TEST_F(PeriodTest, TimingAndReportRequiredControlsSurviveEachOther) {
 
 }  // namespace
 }  // namespace schedtest
+
+namespace schedtest {
+namespace {
+
+TEST_F(PeriodTest, TheSystemPageFollowsTheScheduleWhenPagesChange) {
+    auto* f = Open();
+    SetPeriodic(f, true);
+    EXPECT_GE(f->Width(), 538);
+    EXPECT_GE(f->Height(), 424);
+    f->rdoEveryWeek->SetChecked(true);
+    f->cboDayofWeek->SetItemIndex(5);
+    f->meStartDate->SetText("2024/03/06");
+    f->sePeriodHour->SetText("8");
+    f->sePeriodMin->SetText("30");
+    f->pgOption->SetActivePage(f->tsOption2);
+    f->pgOptionChange(f->pgOption);
+    EXPECT_EQ(f->edDate->Text(), "2024/03/08");
+    EXPECT_EQ(f->edHour->Text(), "8");
+    EXPECT_EQ(f->edMin->Text(), "30");
+    f->rbEveryHour->SetChecked(true);
+    f->pgOption->SetActivePage(f->tsOption2);
+    f->pgOptionChange(f->pgOption);
+    EXPECT_EQ(f->edDate->Text(), FormatDate(1, "/", Date()));
+}
+
+}  // namespace
+}  // namespace schedtest

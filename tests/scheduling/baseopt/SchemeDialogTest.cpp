@@ -200,7 +200,7 @@ TEST_F(SchemeDialogTest, ASavedSchemeStoresTheDatesMovedByItsRules) {
     ASSERT_FALSE(Server->Calls.empty());
     ASSERT_EQ(Server->Calls[0].Name, "InsertConTable");
     const std::string values = Server->Calls[0].Args[0][5].AsString();
-    EXPECT_EQ(values, "sp_Range" + kSep + "20240311" + kSep + "20240316\r\n20240401\r\nA01\r\nFalse\r\n");
+    EXPECT_EQ(values, "sp_Range" + kSep + "20240311" + kSep + "20240316\r\n20240401\r\nA01\r\nFalse\r\n-1\r\n0\r\n");
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ TEST_F(SubmissionTest, RecipientsTravelOnlyWhileNotificationIsOn) {
 
 TEST_F(SubmissionTest, SchemesCaptureTheReportsOwnControlsInTabOrder) {
     auto* f = Open();
-    EXPECT_EQ(f->SchemeProperties, "sp03.style;ed04.text;ed05.text;chk06.checked;");
+    // Memos and the form's own radio buttons are not captured; the radio group's buttons neither.
+    EXPECT_EQ(f->SchemeProperties, "sp03.style;ed04.text;ed05.text;chk06.checked;cbo07.itemindex;rg09.itemindex;");
     EXPECT_TRUE(f->pnlCondition->Visible());
 }
 
@@ -228,6 +229,9 @@ TEST_F(EnglishScreens, TheJobLayersPackageTranslatesItsControlsAndMessage) {
     ASSERT_EQ(f->cbo2Month_M2->Items()->Count(), 7);
     EXPECT_EQ(f->cbo2Month_M2->Items()->Strings(1), "Monday");
     EXPECT_EQ(f->cboDay_B2->Items()->Strings(2), "Last day");
+    f->pgOption->SetActivePage(f->tsOption2);
+    f->tsOption2Show(f->tsOption2);
+    EXPECT_EQ(f->btnNotify->Left(), 160);  // room for the longer caption
     SetPeriodic(f, true);
     EXPECT_EQ(f->cbo2Month_M2->ItemIndex(), 0);
     f->DynamicFields->SetStrings(1, std::string("1\x03" "ed04\x03Y\x03x\x03" "0\x03" "0\x03" "0\x03" "D"));
@@ -236,6 +240,63 @@ TEST_F(EnglishScreens, TheJobLayersPackageTranslatesItsControlsAndMessage) {
     EXPECT_EQ(Trim(DialogTranscript().back().Text),
               "The moving dates of the periodic job cannot be computed, so the job was not submitted. Check the "
               "rules of the moving dates and the start date, then try again.");
+}
+
+}  // namespace
+}  // namespace schedtest
+
+namespace schedtest {
+namespace {
+
+TEST_F(SubmissionTest, AnOpenedFormHasAskedTheServerAndStartsQueued) {
+    auto* f = Open();
+    EXPECT_EQ(f->SqlType, 3);  // the embedded store
+    bool askedRights = false;
+    for (const auto& c : Server->Calls)
+        if (c.Name == "GetPower")
+            askedRights = VariantToJson(c.Args.at(0)) == R"(["DEMO", "U001", "XQTR37", ""])";
+    EXPECT_TRUE(askedRights);
+    EXPECT_EQ(f->DateFields, "sp03,ed04,edDate,meStartDate,meEndDate,edPrintDate");
+    EXPECT_EQ(f->EnvCount, 12);
+    EXPECT_TRUE(f->rdoQueue->Checked());
+    EXPECT_FALSE(f->pnlTime->Enabled());
+    EXPECT_EQ(f->edDate->Text(), "");
+    EXPECT_FALSE(f->btnPeriod->Down());
+    EXPECT_FALSE(f->tsPeriodOption->TabVisible());
+    EXPECT_EQ(f->pgOption->Pages(f->pgOption->PageCount() - 1), f->tsPeriodOption);
+    EXPECT_TRUE(f->btnSpd->Visible());
+    EXPECT_EQ(f->btnSpd->Left(), f->btnOk->Left() + f->btnOk->Width());
+    EXPECT_EQ(f->btnSpd->Top(), f->btnOk->Top());
+    EXPECT_EQ(f->btnSpd->Height(), f->btnOk->Height());
+}
+
+TEST_F(SubmissionTest, TheSystemPageIsLaidOutWhenFirstShown) {
+    auto* f = Open();
+    f->pgOption->SetActivePage(f->tsOption2);
+    f->tsOption2Show(f->tsOption2);
+    EXPECT_EQ(f->grpGenTime->BoundsRect(), TRect(8, 41, 228, 156));
+    EXPECT_EQ(f->pnlTime->BoundsRect(), TRect(15, 60, 215, 110));
+    EXPECT_EQ(f->edSec->Left(), 130);
+    EXPECT_EQ(f->chkNotify->Top(), 162);
+    EXPECT_EQ(f->btnNotify->Left(), 108);
+    EXPECT_EQ(f->btnNotify->Top(), 156);
+    EXPECT_GE(f->Width(), 340);
+}
+
+TEST_F(SubmissionTest, WithoutInformationMessagesTheJobNumberIsOnlyLogged) {
+    auto* f = Open();
+    f->Interactive = false;
+    f->CloseAfterSubmit = false;
+    Submit(f);
+    EXPECT_EQ(f->ResultCode, 1);
+    EXPECT_TRUE(DialogTranscript().empty());
+    EXPECT_NE(f->MessageCodes.find("I;-000004;" + VarToStr(f->ResultValue)), std::string::npos) << f->MessageCodes;
+}
+
+TEST_F(SubmissionTest, CancelAnswersTwo) {
+    auto* f = Open();
+    f->btnCancel->Click();
+    EXPECT_EQ(f->ResultCode, 2);
 }
 
 }  // namespace

@@ -52,6 +52,44 @@ const char kDescription[] = R"(inherited frmXQTOptTest: TfrmOptTest
         Caption = '明细'
         TabOrder = 3
       end
+      object cbo07: TComboBox
+        Left = 160
+        Top = 60
+        Width = 85
+        Height = 21
+        Style = csDropDownList
+        Items.Strings = (
+          'A'
+          'B')
+        TabOrder = 4
+      end
+      object mm08: TMemo
+        Left = 160
+        Top = 90
+        Width = 85
+        Height = 40
+        TabOrder = 5
+      end
+      object rg09: TQmRadioGroup
+        Left = 160
+        Top = 140
+        Width = 120
+        Height = 60
+        Caption = '排序'
+        Items.Strings = (
+          '代码'
+          '名称')
+        ItemIndex = 0
+        TabOrder = 6
+      end
+      object rb10: TQmRadioButton
+        Left = 8
+        Top = 150
+        Width = 60
+        Height = 17
+        Caption = '汇总'
+        TabOrder = 7
+      end
     end
   end
 end
