@@ -210,6 +210,15 @@ TEST_F(ServerModuleTest, FoundInTheSecondFolderRunWithTwelveParameters) {
     EXPECT_EQ(f.Form->MessageTexts, "probe: done; ");
 }
 
+TEST_F(ServerModuleTest, AModuleOutsideTheWorkFoldersIsNeverLoaded) {
+    Folders({"work1"});
+    Put("work2");
+    EXPECT_FALSE(f.Form->RunServerModule("job", "../work2/XQTR37", "pdf", "C01", "U01", "", "R", "DB01", Variant(), 0, "J7"));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_NE(f.Form->MessageTexts.find("outside the configured work-module folders"), std::string::npos)
+        << f.Form->MessageTexts;
+}
+
 TEST_F(ServerModuleTest, KindBRunsWithSevenParametersAndAFailureIsLogged) {
     Folders({"work1", "mods/S_PKG"});
     Put("mods/S_PKG");
@@ -227,6 +236,9 @@ TEST_F(ServerModuleTest, WithoutAModuleThePreferredFolderIsTriedAndTheRunFails) 
     EXPECT_FALSE(Run("job", "R"));
     EXPECT_EQ(f.Host.CallsOf("GetFileList"), std::vector<std::string>{R"(GetFileList(["xqtr37s.so"]))"});
     EXPECT_FALSE(std::filesystem::exists(out));
+    // The folder whose name holds S_PKG was the one tried (updating is off, so loading fails there).
+    EXPECT_NE(f.Form->MessageTexts.find(f.Install.Path("mods/S_PKG/XQTR37S.so")), std::string::npos)
+        << f.Form->MessageTexts;
     Folders({});
     f.Install.ServerIni("[WorkDLLPath]\n");
     EXPECT_FALSE(Run("job", "R"));  // the default folder S_PKG of the installation holds none
