@@ -9,13 +9,12 @@
 #include <map>
 
 #include "platform/qt/QtMenus.h"
+#include "platform/qt/QtPeer.h"
 #include "platform/widgets/Menus.h"
 
 namespace plat {
 
 namespace {
-
-QString QStr(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 TMainMenu* MenuOf(HWND form) {
     auto* f = dynamic_cast<TCustomForm*>(FindControl(form));

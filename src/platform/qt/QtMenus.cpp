@@ -16,12 +16,11 @@
 
 #include "platform/forms/Forms.h"
 #include "platform/qt/QtPaint.h"
+#include "platform/qt/QtPeer.h"
 
 namespace plat {
 
 namespace {
-
-QString QStr(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Owner-drawn items carry their position among the menu's items after this mark at the end of
 // the action's text (never shown: the style draws those items through the model), so the style

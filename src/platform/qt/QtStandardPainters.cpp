@@ -1,13 +1,20 @@
-// Painters of the standard controls that have no native Qt counterpart: tree view, tool bar and
-// its buttons, status bar, tab set, spin button. Each draws through the model's canvas with the
+// Painters of the standard controls that have no native Qt counterpart: labels, group boxes, tab
+// controls, list views, data navigator buttons, tree view, tool bar and its buttons, status bar,
+// tab set, spin button; controls that draw themselves in the model paint through their own Paint. Each draws through the model's canvas with the
 // look of a classic desktop, at the places the model hit-tests its clicks (NodeRect and the
 // expand-button column, the tool buttons' bounds and the arrow part of drop-down buttons,
 // PanelRect, ItemRect, the halves of the spin button).
 #include <algorithm>
 
 #include "platform/qt/QtWidgetSet.h"
+#include "platform/widgets/Animate.h"
+#include "platform/widgets/Buttons.h"
 #include "platform/widgets/ComCtrls.h"
+#include "platform/widgets/DBCtrls.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/Grids.h"
 #include "platform/widgets/Spin.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/widgets/Tabs.h"
 
 namespace plat {
@@ -374,9 +381,175 @@ void PaintSpinButton(TControl& ctl, TCanvas& canvas) {
     }
 }
 
+
+// The default drawing of a label: its caption in its font, aligned as asked.
+void PaintLabel(TControl& ctl, TCanvas& canvas) {
+    auto& label = static_cast<TCustomLabel&>(ctl);
+    TRect r{0, 0, label.Width(), label.Height()};
+    if (!label.Transparent()) {
+        canvas.Brush()->SetStyle(bsSolid);
+        canvas.Brush()->SetColor(label.Color());
+        canvas.FillRect(r);
+    }
+    canvas.Brush()->SetStyle(bsClear);
+    canvas.SetFont(label.Font());
+    if (!label.Enabled()) canvas.Font()->SetColor(clGrayText);
+    unsigned flags = label.Alignment() == taCenter ? DT_CENTER : label.Alignment() == taRightJustify ? DT_RIGHT : DT_LEFT;
+    if (label.WordWrap()) flags |= DT_WORDBREAK;
+    else flags |= DT_SINGLELINE | (label.Layout() == tlCenter ? DT_VCENTER : label.Layout() == tlBottom ? DT_BOTTOM : 0);
+    if (!label.ShowAccelChar()) flags |= DT_NOPREFIX;
+    canvas.DrawText(label.Caption(), r, flags);
+}
+
+// The caption of a radio button, drawn over the native circle: beside it where the style puts a
+// radio button's text (on the left with taLeftJustify), grey when disabled, a focus rectangle
+// around it while focused.
+
+// A button of a data navigator: a raised face with the symbol of its action, grey when disabled
+// (the navigator enables its buttons by the data set's state).
+void PaintNavButton(TControl& ctl, TCanvas& canvas) {
+    auto& button = static_cast<TNavButton&>(ctl);
+    TRect r{0, 0, ctl.Width(), ctl.Height()};
+    canvas.Brush()->SetStyle(bsSolid);
+    canvas.Brush()->SetColor(clBtnFace);
+    canvas.FillRect(r);
+    auto* nav = dynamic_cast<TDBNavigator*>(ctl.Parent());
+    if (!nav || !nav->Flat()) Frame3D(canvas, r, clBtnHighlight, clBtnShadow, 1);
+    static const char* const symbols[] = {"|◀", "◀", "▶", "▶|", "+", "−", "▲", "✓", "✗", "↻"};
+    int index = static_cast<int>(button.Index());
+    if (index < 0 || index >= 10) return;
+    TFont font;
+    font.SetName("DejaVu Sans");
+    font.SetHeight(-std::clamp(ctl.Height() - 10, 8, 14));
+    canvas.SetFont(&font);
+    canvas.Font()->SetColor(ctl.Enabled() && (!nav || nav->Enabled()) ? clBtnText : clGrayText);
+    canvas.Brush()->SetStyle(bsClear);
+    TRect text{0, 0, ctl.Width(), ctl.Height()};
+    canvas.DrawText(symbols[index], text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+// A form's window: the background in the form's colour, the form's own Paint, then OnPaint on the
+
+// The default drawing of a group box: an etched frame with the caption set into its top line.
+void PaintGroupBox(TControl& ctl, TCanvas& canvas) {
+    std::string caption = StripHotkey(ctl.Caption());
+    TTextSize sz = canvas.TextExtent(caption.empty() ? std::string("0") : caption);
+    int top = sz.cy / 2;
+    TRect frame{0, top, ctl.Width(), ctl.Height()};
+    canvas.Brush()->SetColor(clBtnShadow);
+    canvas.FrameRect(frame);
+    canvas.Brush()->SetColor(clBtnHighlight);
+    canvas.FrameRect({1, top + 1, ctl.Width(), ctl.Height()});
+    canvas.Brush()->SetColor(clBtnShadow);
+    canvas.FrameRect({0, top, ctl.Width() - 1, ctl.Height() - 1});
+    if (caption.empty()) return;
+    canvas.Brush()->SetStyle(bsSolid);
+    canvas.Brush()->SetColor(ctl.Color());
+    canvas.SetFont(ctl.Font());
+    if (!ctl.Enabled()) canvas.Font()->SetColor(clGrayText);
+    TRect r{8, 0, 8 + sz.cx + 2, sz.cy};
+    canvas.FillRect(r);
+    canvas.Brush()->SetStyle(bsClear);
+    canvas.TextOut(9, 0, caption);
+}
+
+// The default drawing of a tab control: the model lays the tabs out (TabRect); the selected one
+// stands out and joins the body.
+void PaintTabControl(TControl& ctl, TCanvas& canvas) {
+    auto& tabs = static_cast<TCustomTabControl&>(ctl);
+    int top = tabs.TabsHeight();
+    canvas.Brush()->SetColor(clBtnShadow);
+    canvas.FrameRect({0, top, ctl.Width(), ctl.Height()});
+    canvas.SetFont(ctl.Font());
+    for (int i = 0; i < tabs.Tabs()->Count(); ++i) {
+        TRect r = tabs.TabRect(i);
+        bool selected = i == tabs.TabIndex();
+        if (selected) r = {r.Left - 2, r.Top - 2, r.Right + 2, r.Bottom + 1};
+        canvas.Brush()->SetStyle(bsSolid);
+        canvas.Brush()->SetColor(selected ? clBtnHighlight : ctl.Color());
+        canvas.FillRect(r);
+        canvas.Brush()->SetColor(clBtnShadow);
+        canvas.FrameRect({r.Left, r.Top, r.Right, r.Bottom + (selected ? 0 : 1)});
+        canvas.Brush()->SetStyle(bsClear);
+        std::string caption = tabs.Tabs()->Strings(i);
+        TRect text = r;
+        canvas.DrawText(caption, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+}
+
+// The default drawing of a list view: header and rows (report), or the captions where the model
+// lays the items out; selected items in the highlight colours.
+void PaintListView(TControl& ctl, TCanvas& canvas) {
+    auto& lv = static_cast<TCustomListView&>(ctl);
+    TRect all{0, 0, ctl.Width(), ctl.Height()};
+    canvas.SetFont(ctl.Font());
+    int header = lv.ViewStyle() == vsReport ? lv.HeaderHeight() : 0;
+    std::vector<std::pair<int, int>> cols;  // left, right of each column
+    for (int i = 0, x = 0; i < lv.Columns()->Count(); ++i) {
+        int w = static_cast<TListColumn*>(lv.Columns()->Items(i))->Width();
+        cols.push_back({x, x + w});
+        x += w;
+    }
+    if (header > 0) {
+        for (size_t i = 0; i < cols.size(); ++i) {
+            TRect r{cols[i].first, 0, cols[i].second, header};
+            canvas.Brush()->SetStyle(bsSolid);
+            canvas.Brush()->SetColor(clBtnFace);
+            canvas.FillRect(r);
+            canvas.Brush()->SetColor(clBtnShadow);
+            canvas.FrameRect(r);
+            canvas.Brush()->SetStyle(bsClear);
+            TRect text{r.Left + 4, r.Top, r.Right - 2, r.Bottom};
+            canvas.DrawText(static_cast<TListColumn*>(lv.Columns()->Items(i))->Caption(), text,
+                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+    }
+    canvas.SetClipRect({0, header, ctl.Width(), ctl.Height()});
+    for (int i = 0; i < lv.Items()->Count(); ++i) {
+        TListItem* item = lv.Items()->Item(i);
+        TRect r = lv.ItemRect(item, drBounds);
+        if (r.Bottom <= header || r.Top >= ctl.Height()) continue;
+        bool selected = item->Selected();
+        canvas.Font()->SetColor(selected ? clHighlightText : ctl.Font()->Color());
+        if (selected) {
+            canvas.Brush()->SetStyle(bsSolid);
+            canvas.Brush()->SetColor(clHighlight);
+            canvas.FillRect(r);
+        }
+        canvas.Brush()->SetStyle(bsClear);
+        if (lv.ViewStyle() == vsReport && !cols.empty()) {
+            for (size_t c = 0; c < cols.size(); ++c) {
+                std::string text = c == 0 ? item->Caption()
+                                   : static_cast<int>(c) - 1 < item->SubItems()->Count() ? item->SubItems()->Strings(static_cast<int>(c) - 1)
+                                                                                         : std::string();
+                TRect cell{cols[c].first + 4, r.Top, cols[c].second - 2, r.Bottom};
+                canvas.DrawText(text, cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            }
+        } else {
+            TRect label = lv.ItemRect(item, drLabel);
+            canvas.DrawText(item->Caption(), label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+    }
+    canvas.ResetClipRect();
+    canvas.Brush()->SetColor(clBtnShadow);
+    canvas.FrameRect(all);
+}
+
 }  // namespace
 
 void InstallQtStandardPainters() {
+    RegisterQtPainter(TCustomGroupBox::StaticClass(), PaintGroupBox);
+    RegisterQtPainter(TCustomTabControl::StaticClass(), PaintTabControl);
+    RegisterQtPainter(TCustomListView::StaticClass(), PaintListView);
+    // Controls that draw themselves in the model paint through their own Paint.
+    RegisterQtPainter(TCustomControl::StaticClass(), [](TControl& c, TCanvas& cv) { static_cast<TCustomControl&>(c).Paint(cv); });
+    RegisterQtPainter(TSpeedButton::StaticClass(), [](TControl& c, TCanvas& cv) { static_cast<TSpeedButton&>(c).Paint(cv); });
+    RegisterQtPainter(TCustomPanel::StaticClass(), [](TControl& c, TCanvas& cv) { static_cast<TCustomPanel&>(c).Paint(cv); });
+    RegisterQtPainter(TSplitter::StaticClass(), [](TControl& c, TCanvas& cv) { static_cast<TSplitter&>(c).Paint(cv); });
+    RegisterQtPainter(TCustomGrid::StaticClass(), [](TControl& c, TCanvas& cv) { static_cast<TCustomGrid&>(c).PaintTo(cv); });
+    RegisterQtPainter(TAnimate::StaticClass(), [](TControl& c, TCanvas& cv) { static_cast<TAnimate&>(c).Paint(cv); });
+    RegisterQtPainter(TCustomLabel::StaticClass(), PaintLabel);
+    RegisterQtPainter(TNavButton::StaticClass(), PaintNavButton);
     RegisterQtPainter(TCustomTreeView::StaticClass(), PaintTreeView);
     RegisterQtPainter(TToolBar::StaticClass(), PaintToolBar);
     RegisterQtPainter(TToolButton::StaticClass(), PaintToolButton);

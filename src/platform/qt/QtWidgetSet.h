@@ -7,10 +7,11 @@
 // filter) and delivered into the model through the input functions of Controls.h, so Tab, Enter,
 // Esc, accelerators and the focus are decided by the model; Qt's focus follows the model.
 //
-// Peer kinds are chosen per model class through the same registry the headless widgetset uses
-// (TWidgetSet::RegisterPeerClass, nearest registered ancestor wins). Classes without a native
-// counterpart get the generic peer, which paints the control through the model's canvas (a
-// TCanvas over QPainter, see QtPaint.h) with the painter registered for its class
+// Each kind of native peer is a class of its own behind the peer interface of QtPeer.h, in its
+// own file, registered there for the model classes it shows (nearest registered ancestor wins);
+// the widgetset registers one factory with the forms layer that asks that registry. Classes
+// without a native counterpart get the painted peer, which paints the control through the model's
+// canvas (a TCanvas over QPainter, see QtPaint.h) with the painter registered for its class
 // (RegisterQtPainter), then draws the graphic children (labels) the same way.
 #include <functional>
 #include <string>
@@ -62,8 +63,9 @@ using TQtPainter = std::function<void(TControl& control, TCanvas& canvas)>;
 void RegisterQtPainter(const TClassInfo& cls, TQtPainter painter);
 const TQtPainter* FindQtPainter(const TClassInfo& cls);
 
-// Peer kinds for classes that have a native counterpart. A control of a class registered here
-// (or derived from one) gets that kind of peer; others get the generic painted peer.
+// The built-in peer kinds by name: a control of a class registered here (or derived from one) gets
+// that kind of peer (Generic: the painted one). A new kind registers itself in its own file
+// instead (RegisterQtPeer in QtPeer.h).
 enum class TQtPeerKind { Generic, Form, Edit, Button, CheckBox, RadioButton, ComboBox, ListBox, Memo };
 void RegisterQtPeerKind(const TClassInfo& cls, TQtPeerKind kind);
 
