@@ -78,6 +78,27 @@ TEST(LifeCycle, AFormOfAnotherProgramIsRefusedWithoutConnecting) {
     watch->Free();
 }
 
+TEST(LifeCycle, OutsideALibraryTheFormInitialisesItselfWithTheTestParameters) {
+    TTestInstall install;
+    TTestHost host;
+    RegisterAutoClass("VantorWorkCenter.Manager", [&host]() -> TAutoObjectPtr { return host.App; });
+    TDialogAnswers answers;
+    auto* form = CreateObject<TfrmXQTTest>(nullptr);
+    form->SetModulePath("/opt/test/XQTR37CT");  // a program, not a library
+    UnregisterAutoClass("VantorWorkCenter.Manager");
+    EXPECT_FALSE(form->ModuleIsLibrary());
+    EXPECT_EQ(form->ProgramID, "XQTR37");
+    EXPECT_EQ(form->UserID, "796");
+    EXPECT_EQ(form->CompanyID, "SDTest60");
+    EXPECT_EQ(form->DbName, "SDTest60");
+    EXPECT_EQ(form->MessageCodes, "E;000038; ");  // three elements only
+    EXPECT_TRUE(form->MainMidas->Connected());
+    form->SetCaption("Name");
+    EXPECT_EQ(form->Caption(), "Name[您现在运行的是Exe版本!][Test Co]");
+    form->Free();
+    Application->ProcessMessages();
+}
+
 TEST(LifeCycle, AnUnreachableServerShowsE000006AndFails) {
     TTestInstall install;
     install.UnreachableServer();
