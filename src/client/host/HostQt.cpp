@@ -1,8 +1,12 @@
-// xqhost-render.so: pictures of a model form for scripted runs (the "render" command). Loaded
-// only when a script asks for one, so headless runs never load Qt otherwise. It shows the form
-// through the Qt widgetset on the offscreen platform for the moment of the picture and puts the
-// widgetset that was installed back afterwards.
+// xqhost-qt.so: what erp-host needs of Qt itself, loaded only when wanted so headless runs never
+// load Qt otherwise:
+// - pictures of a model form for scripted runs (the "render" command): in a headless run the form
+//   is shown through the Qt widgetset on the offscreen platform for the moment of the picture and
+//   the widgetset that was installed is put back afterwards;
+// - steps of a script in real windows, each run from a Qt timer of its own, so the step that
+//   opens a modal form is followed by steps in the loop that form runs.
 #include <QApplication>
+#include <QTimer>
 #include <QImage>
 
 #include <cstdlib>
@@ -112,4 +116,8 @@ extern "C" __attribute__((visibility("default"))) int xq_host_render(TCustomForm
         Fail(error, errorSize, e.what());
         return 0;
     }
+}
+
+extern "C" __attribute__((visibility("default"))) void xq_host_schedule(void (*step)(void*), void* data, int ms) {
+    QTimer::singleShot(ms, [step, data] { step(data); });
 }

@@ -472,6 +472,46 @@ void TScriptRunner::RunRest() {
     }
 }
 
+bool TScriptRunner::PumpStep() {
+    if (fTopLevel) return false;
+    // Forget forms that closed (innermost first), note the modal forms that appeared.
+    while (!fShown.empty()) {
+        auto* f = static_cast<TCustomForm*>(fShown.back()->Target);
+        if (f && f->Visible() && f->Modal()) break;
+        fTranscript.Form(fShownNames.back().second, "closed");
+        std::erase(fAnswered, fShownNames.back().first);
+        fShown.pop_back();
+        fShownNames.pop_back();
+    }
+    for (int i = Screen->FormCount() - 1; i >= 0; --i) {
+        TCustomForm* f = Screen->Forms(i);
+        if (!f->Visible() || !f->Modal()) continue;
+        bool known = std::any_of(fShown.begin(), fShown.end(), [&](auto& w) { return w->Target == f; });
+        if (known) continue;
+        fShown.push_back(std::make_unique<TComponentWatch>(f));
+        std::string name = f->Name().empty() ? f->ClassName() : f->Name();
+        fShownNames.emplace_back(f, name);
+        fTranscript.Form(name, "shown");
+    }
+    if (fShown.empty()) return true;  // nothing modal yet: wait
+    auto* form = static_cast<TCustomForm*>(fShown.back()->Target);
+    if (form->ModalResult() != mrNone) return true;  // closing
+    if (std::find(fAnswered.begin(), fAnswered.end(), form) == fAnswered.end() &&
+        (dynamic_cast<TMessageForm*>(form) || dynamic_cast<TfrmLookup*>(form) || dynamic_cast<TfrmDatePicker*>(form) ||
+         dynamic_cast<TfrmCodeTree*>(form))) {
+        fAnswered.push_back(form);
+        AnswerHostWindow(*form);
+        return true;
+    }
+    if (fNext >= fLines.size()) {
+        form->SetModalResult(mrCancel);  // the script ended: forms still open close as cancelled
+        return true;
+    }
+    const TScriptLine& line = fLines[fNext++];
+    if (!Queue(line)) ExecuteGuarded(line, form);
+    return true;
+}
+
 TCustomForm* TScriptRunner::Target(TCustomForm* form) {
     if (fOverride) {
         for (int i = 0; i < Screen->FormCount(); ++i)

@@ -6,6 +6,7 @@
 // date pickers (date) and code trees (tree). docs/erp-host.md describes every command.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,6 +62,12 @@ public:
     void DriveForm(plat::TCustomForm& form);
     // Runs what is left once the module's form has closed (or never opened).
     void RunRest();
+    // Real windows: one step, run from the presentation's loop (a posted message) while modal
+    // forms are shown: answers a host window or dialog from its queue, or runs the next command
+    // against the innermost modal form; when the script has ended it cancels that form. Answers
+    // false once it is to stop (top level reached).
+    bool PumpStep();
+    void StopPumping() { fTopLevel = true; }
     bool Done() const { return fNext >= fLines.size(); }
 
 private:
@@ -85,6 +92,11 @@ private:
     std::deque<std::optional<std::string>> fTrees;
     size_t fMessageMark = 0;         // expect-message looks at messages from here on
     plat::TCustomForm* fOverride = nullptr;  // wait-form's choice at the current level
+    // Real windows: the modal forms seen, innermost last, and the host windows answered.
+    std::vector<std::unique_ptr<plat::TComponentWatch>> fShown;
+    std::vector<std::pair<plat::TCustomForm*, std::string>> fShownNames;
+    std::vector<plat::TCustomForm*> fAnswered;
+    bool fTopLevel = false;
 };
 
 // The object a dotted path names below `root` (owned components by name, or class-typed

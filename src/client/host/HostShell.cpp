@@ -18,6 +18,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/core/VariantJson.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Messages.h"
 #include "platform/forms/Presentation.h"
 #include "platform/headless/HeadlessWidgetSet.h"
 #include "platform/system/Library.h"
@@ -111,17 +112,37 @@ private:
     TTranscript* fTranscript;
 };
 
+// The host's Qt helper library (xqhost-qt.so beside libxqhost.so), loaded at first need.
+void* QtHelper(const char* entry) {
+    static HMODULE lib = nullptr;
+    if (!lib) {
+        fs::path here = fs::path(GetModuleFileNameOf(reinterpret_cast<const void*>(&QtHelper))).parent_path();
+        lib = LoadLibrary((here / "xqhost-qt.so").string());
+        if (!lib) throw Exception("cannot load the host's Qt helper xqhost-qt.so: " + LibraryLoadError());
+    }
+    void* f = GetProcAddress(lib, entry);
+    if (!f) throw Exception(std::string("xqhost-qt.so has no entry ") + entry);
+    return f;
+}
+
+// Real windows: the script runs in steps, each from a Qt timer of its own that the step before
+// started, so the step that opens a modal form is followed by steps in the loop that form runs,
+// and the outer loop takes over again once it closes.
+struct TScriptPump {
+    TScriptRunner* Runner = nullptr;
+    static void Step(void* data) {
+        auto* pump = static_cast<TScriptPump*>(data);
+        if (!pump->Runner) return;
+        using TSchedule = void (*)(void (*)(void*), void*, int);
+        reinterpret_cast<TSchedule>(QtHelper("xq_host_schedule"))(&TScriptPump::Step, pump, 10);
+        pump->Runner->PumpStep();
+    }
+};
+
 // Renders through the Qt helper library, loaded only when a script asks for a picture.
 void RenderForm(TCustomForm& form, const std::string& png, const std::string& layout) {
     using TRender = int (*)(TCustomForm*, const char*, const char*, char*, int);
-    static TRender render = nullptr;
-    if (!render) {
-        fs::path here = fs::path(GetModuleFileNameOf(reinterpret_cast<const void*>(&RenderForm))).parent_path();
-        HMODULE lib = LoadLibrary((here / "xqhost-render.so").string());
-        if (!lib) throw Exception("cannot load the picture library xqhost-render.so (Qt): " + LibraryLoadError());
-        render = reinterpret_cast<TRender>(GetProcAddress(lib, "xq_host_render"));
-        if (!render) throw Exception("xqhost-render.so has no entry xq_host_render");
-    }
+    auto render = reinterpret_cast<TRender>(QtHelper("xq_host_render"));
     char error[512] = {0};
     if (!render(&form, png.c_str(), layout.c_str(), error, sizeof error)) throw Exception(error);
 }
@@ -151,7 +172,8 @@ Options:
   --qt               real windows (Qt); without a display the offscreen platform
   --headless         no windows; a form without a script closes as cancelled at once
                      (default: real windows when a display exists, else headless)
-  --script FILE|-    run the commands of FILE (or standard input) headless; see below
+  --script FILE|-    run the commands of FILE (or standard input); headless unless --qt is
+                     given (then in real windows: each command runs from Qt's loop); see below
   --transcript FILE|-  write the JSON transcript of the run to FILE (or standard output)
   --help             this text
 
@@ -224,8 +246,6 @@ THostOptions ParseHostOptions(int argc, char** argv) {
     for (char c : o.Program)
         if (!std::isalnum(static_cast<unsigned char>(c))) throw EUsageError("PROGRAM must be letters and digits: " + o.Program);
     o.Program = UpperCase(o.Program);
-    if (!o.Script.empty() && o.Presentation == TPresentationChoice::Qt)
-        throw EUsageError("scripts drive the headless presentation; leave out --qt with --script");
     return o;
 }
 
@@ -292,7 +312,7 @@ int RunHost(const THostOptions& options) {
 
     // ---- The presentation ----
     bool headless = true;
-    if (!scripted) {
+    if (!scripted || options.Presentation == TPresentationChoice::Qt) {
         if (options.Presentation == TPresentationChoice::Qt) {
             std::string why;
             if (InstallPresentation(TPresentationKind::Qt, &why) != TPresentationKind::Qt)
@@ -415,11 +435,16 @@ int RunHost(const THostOptions& options) {
     };
     scriptHost.Render = RenderForm;
     TScriptRunner runner(std::move(lines), transcript, scriptHost);
-    if (scripted)
+    static TScriptPump pump;  // a step may still be scheduled when the run ends
+    if (scripted && headless) {
         if (auto* ws = HeadlessWidgetSet()) ws->SetModalDriver([&runner](TCustomForm& f) { runner.DriveForm(f); });
+    } else if (scripted) {
+        pump.Runner = &runner;
+    }
 
     // ---- The calling order: Initialize, show modally, free ----
     runner.QueueLeading();
+    if (pump.Runner) TScriptPump::Step(&pump);
     Variant none;
     Variant init = call("Initialize", params, none);
     if (!controller->FormFreed() && init == Variant(0)) {
@@ -428,6 +453,8 @@ int RunHost(const THostOptions& options) {
         std::cerr << "erp-host: " << options.Program << " could not be initialised (Initialize answered "
                   << VarToStr(init) << ")\n";
     }
+    runner.StopPumping();
+    pump.Runner = nullptr;
     Application->ProcessMessages();
     runner.RunRest();
     Application->ProcessMessages();

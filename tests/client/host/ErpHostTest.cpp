@@ -43,11 +43,12 @@ struct TRun {
 };
 
 // Runs the copied installation's erp-host with a script (none when empty).
-TRun RunHost(const std::string& options, const std::string& script, const fs::path& install = Stage()) {
+TRun RunHost(const std::string& options, const std::string& script, const fs::path& install = Stage(),
+             const std::string& environment = "XQ_PRESENTATION=headless") {
     TScratch work;
     fs::path scriptFile = work.Path() / "script.txt", out = work.Path() / "out.txt", err = work.Path() / "err.txt",
              transcript = work.Path() / "transcript.json";
-    std::string command = "cd '" + work.Path().string() + "' && XQ_PRESENTATION=headless '" +
+    std::string command = "cd '" + work.Path().string() + "' && " + environment + " '" +
                           (install / "bin" / "erp-host").string() + "' --install '" + install.string() + "' " + options;
     if (!script.empty()) {
         std::ofstream(scriptFile) << script;
@@ -262,7 +263,6 @@ TEST(ErpHost, UsageErrorsAndHelp) {
         {"--frobnicate XQTR37", "", 2, "unknown option --frobnicate"},
         {"", "", 2, "no PROGRAM"},
         {"--params '{\"a\": 1}' XQTR37", "", 2, "--params"},
-        {"--params '[1, 2]' --qt XQTR37", "click btnOk\n", 2, "leave out --qt"},
         {"XQTR37", "click btnOk\nfly away\n", 2, "line 2: unknown command"},
         {"NOSUCH1", "", 1, "NOSUCH1C.so"},
     };
@@ -272,4 +272,23 @@ TEST(ErpHost, UsageErrorsAndHelp) {
         EXPECT_EQ(r.Status, c.Status) << r.Out << r.Err;
         EXPECT_NE((r.Out + r.Err).find(c.Said), std::string::npos) << r.Out << r.Err;
     }
+}
+
+TEST(ErpHost, ScriptsRunInRealWindowsToo) {
+    TRun r = RunHost("--qt XQTR37",
+                     "focus ed05\n"
+                     "pick [\"B2026\"]\n"
+                     "key F2\n"
+                     "expect ed05.Text B2026\n"
+                     "expect txt05.Caption 2026年度费用预算\n"
+                     "click btnCancel\n"
+                     "expect ResultCode 2\n",
+                     Stage(), "QT_QPA_PLATFORM=offscreen");
+    EXPECT_EQ(r.Status, 0) << r.Out << r.Err << r.Transcript;
+    auto events = EventLines(r.Transcript);
+    size_t lookup = IndexOf(events, "\"operation\": \"F2GetData\"");
+    ASSERT_NE(lookup, std::string::npos) << r.Transcript;
+    EXPECT_NE(events[lookup].find("\"answer\": [[\"B2026\", \"2026年度费用预算\"]]"), std::string::npos);
+    EXPECT_NE(IndexOf(events, "\"name\": \"frmLookup\", \"event\": \"shown\""), std::string::npos);
+    EXPECT_NE(IndexOf(events, "\"code\": 304"), std::string::npos);
 }
