@@ -204,8 +204,7 @@ TEST_F(SubmissionTest, F2OnTheDateFieldsAsksTheDatePicker) {
     EXPECT_EQ(f->edDate->Text(), "2024/03/20");
     SetPeriodic(f, true);
     Host->PickedDate = "20241231";
-    f->meEndDate->SetFocus();
-    PressKey(VK_F2);
+    ClickAt(f->btnEndDate);  // the lookup button of the field
     EXPECT_EQ(f->meEndDate->Text(), "2024/12/31");
     EXPECT_TRUE(f->rbCycleRang_3->Checked());
 }

@@ -1,0 +1,139 @@
+// Queued, timed and periodic jobs submitted through the staged erp-host (headless, scripted): the
+// transcript's Request call carries exactly the job request the option form builds.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/SysUtils.h"
+#include "platform/core/VariantJson.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace plat;
+
+fs::path StageDir() {
+    const char* s = std::getenv("XQ_STAGE");
+    return s ? fs::path(s) : fs::path(XQ_STAGE_DIR);
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class JobRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "xq-jobrun-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        fs::copy(StageDir(), dir / "stage", fs::copy_options::recursive);
+        std::error_code ec;
+        fs::remove(dir / "stage" / "Data" / "ReportCounterS.db", ec);
+        // Jobs are stored, not run: this test looks at what was submitted.
+        std::ofstream(dir / "stage" / "OrreryS.ini", std::ios::app) << "\n[Scheduler]\nWorkers=0\n";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // Runs the script and answers the argument of the transcript's only Request call.
+    Variant SubmittedRequest(const std::string& script) {
+        std::ofstream(dir / "script.txt") << script;
+        const fs::path install = dir / "stage";
+        const std::string command = "cd '" + dir.string() + "' && XQ_PRESENTATION=headless '" +
+                                    (install / "bin" / "erp-host").string() + "' --install '" + install.string() +
+                                    "' --script script.txt --transcript transcript.json XQTR37 >out.txt 2>err.txt";
+        const int raw = std::system(command.c_str());
+        const std::string output = ReadFile(dir / "out.txt") + ReadFile(dir / "err.txt");
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << output;
+        std::istringstream in(ReadFile(dir / "transcript.json"));
+        std::string line, found;
+        int requests = 0;
+        while (std::getline(in, line)) {
+            if (line.find("\"kind\": \"server\", \"operation\": \"Request\",") == std::string::npos) continue;
+            ++requests;
+            found = line;
+        }
+        EXPECT_EQ(requests, 1) << output;
+        if (found.empty()) return Variant();
+        const std::string argsKey = "\"args\": ", answerKey = ", \"answer\": ";
+        const size_t a = found.find(argsKey) + argsKey.size();
+        const size_t b = found.rfind(answerKey);
+        // The server took it: the answer is a job number.
+        const std::string answer = found.substr(b + answerKey.size(), 10);
+        EXPECT_TRUE(answer.size() == 10 && answer.front() == '"' && answer.back() == '"' &&
+                    answer.find_first_not_of("0123456789", 1) == 9)
+            << found;
+        return VariantFromJson(found.substr(a, b - a))[0];
+    }
+
+    // The environment as expected, the two moments left out (checked by the tests).
+    static std::string Environment(const Variant& env, const char* kind, int code) {
+        EXPECT_EQ(env.LowBound(1), 1);
+        EXPECT_EQ(env.HighBound(1), 14);
+        Variant expected = env;
+        expected[7] = Variant("now");
+        expected[11] = Variant("when");
+        EXPECT_EQ(VariantToJson(expected),
+                  std::string(R"({"$array": ["XQTR37", 14, 13, "C01", "U001", "DB1", "now", "XQTR37S.Class1", ")") +
+                      kind + "\", " + std::to_string(code) + R"(, "when", "", 1, "A"], "low": 1})");
+        return FormatDateTime("yyyy-mm-dd hh:nn:ss", env[11].AsDate());
+    }
+
+    fs::path dir;
+};
+
+const char kConditions[] = "type ed05 B2026\n";
+
+TEST_F(JobRun, QueuedTimedAndPeriodic) {
+    // Queued: generated when the queue reaches it, stamped with the moment of building.
+    Variant r = SubmittedRequest(std::string(kConditions) + "answer OK\nclick btnOk\n");
+    ASSERT_TRUE(r.IsArray());
+    EXPECT_EQ(r.HighBound(1), 2);
+    Environment(r[0], "R", 0);
+    EXPECT_EQ(VariantToJson(r[0][11]), VariantToJson(r[0][7]));
+    EXPECT_EQ(r[2][5].AsString(), "B2026");
+    const std::string options = VariantToJson(r[1]);
+
+    // At a given date and time.
+    r = SubmittedRequest(std::string(kConditions) +
+                         "set pgOption.ActivePage tsOption2\n"
+                         "click rdoExceptTime\n"
+                         "set edDate.Text 2024/03/05\n"
+                         "set edHour.Text 8\n"
+                         "set edMin.Text 5\n"
+                         "set edSec.Text 0\n"
+                         "answer OK\nclick btnOk\n");
+    ASSERT_TRUE(r.IsArray());
+    EXPECT_EQ(r.HighBound(1), 2);
+    EXPECT_EQ(Environment(r[0], "R", 2), "2024-03-05 08:05:00");
+    EXPECT_EQ(VariantToJson(r[1]), options);
+
+    // Weekly on Fridays from Wednesday 6 March 2024 at 08:30: first run Friday the 8th.
+    r = SubmittedRequest(std::string(kConditions) +
+                         "click btnPeriod\n"
+                         "set sePeriodHour.Text 8\n"
+                         "set sePeriodMin.Text 30\n"
+                         "click rdoEveryWeek\n"
+                         "set cboDayofWeek.ItemIndex 5\n"
+                         "set meStartDate.Text 2024/03/06\n"
+                         "answer OK\nclick btnOk\n");
+    ASSERT_TRUE(r.IsArray());
+    EXPECT_EQ(r.HighBound(1), 4);
+    EXPECT_EQ(Environment(r[0], "r", 2), "2024-03-08 08:30:00");
+    EXPECT_EQ(VariantToJson(r[1]), options);
+    EXPECT_EQ(VariantToJson(r[3]), R"(["Y", "08:30", [1, ["1", 5]], ["20240306", 0]])");
+    EXPECT_EQ(VariantToJson(r[4]), "[0]");  // this report has no date conditions of its own
+}
+
+}  // namespace
