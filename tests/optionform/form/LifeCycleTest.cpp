@@ -240,6 +240,26 @@ TEST_F(KeysTest, APageChangeIsRefusedWhileTheActiveDateFieldIsInvalid) {
     EXPECT_EQ(f.Form->ActiveControl(), f.Form->ed05);  // the lowest tab order of the page
 }
 
+TEST(LifeCycle, MovingOrSizingTheFormRepaintsTheHostsWindow) {
+    TFormFixture f;
+    auto* hostForm = new TForm(nullptr, 0);
+    hostForm->SetName("frmHostShell");
+    hostForm->Show();
+    f.Form->HostWindow = hostForm->Handle();
+    auto updates = [] {
+        int n = 0;
+        for (const std::string& line : HeadlessWidgetSet()->Log)
+            if (line.find("update") == 0 && line.find("frmHostShell") != std::string::npos) ++n;
+        return n;
+    };
+    HeadlessWidgetSet()->Log.clear();
+    f.Form->SetLeft(f.Form->Left() + 10);
+    EXPECT_EQ(updates(), 1);
+    f.Form->SetWidth(f.Form->Width() + 10);
+    EXPECT_EQ(updates(), 2);
+    hostForm->Free();
+}
+
 TEST(SystemPage, ArrangedOnceWhenFirstShown) {
     TFormFixture f;
     f.Form->SetWidth(200);
