@@ -350,6 +350,10 @@ TExpenseReport BuildExpenseReport(const std::string& companyFile, const std::str
             if (byEmployee && (!options.Departments.IsNone() || !options.AccountingItems.IsNone()))
                 addNote(TReportNote::BudgetByEmployeeOnly);
         }
+        if (kind != TSectionKind::BudgetItem && options.BearerKind == TBearerKind::All) {
+            const int chosen = !options.Departments.IsNone() + !options.Employees.IsNone() + !options.AccountingItems.IsNone();
+            if (chosen > 1) addNote(TReportNote::BudgetByOwnKindOnly);
+        }
         for (const auto& b : budget) {
             if (b.Kind != budgetKind || !bearerFilter->Matches(b.Bearer)) continue;
             if (itemFiltered) {

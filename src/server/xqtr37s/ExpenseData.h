@@ -42,7 +42,7 @@ struct TReportSection {
 };
 
 // Why a part of the budget could not be matched to the chosen codes (shown under the report).
-enum class TReportNote { AccountBudgetWithoutItems, BudgetByDepartmentOnly, BudgetByEmployeeOnly };
+enum class TReportNote { AccountBudgetWithoutItems, BudgetByDepartmentOnly, BudgetByEmployeeOnly, BudgetByOwnKindOnly };
 
 struct TExpenseReport {
     TExpenseOptions Options;

@@ -13,7 +13,7 @@ namespace {
 enum TCap {
     cTitle, cPlan, cPeriod, cBearerKind, cDimension, cCurrency, cPrintDate, cReportNo, cCode, cName, cBudget,
     cActual, cVariance, cRate, cTotal, cNoData, cDepartment, cEmployee, cAccount, cItem, cAllKinds, cByBearer,
-    cByItem, cLocal, cAllForeign, cNotes, cNoteAccount, cNoteDept, cNoteEmp, cForeignSuffix, cSignOff, cFooter,
+    cByItem, cLocal, cAllForeign, cNotes, cNoteAccount, cNoteDept, cNoteEmp, cNoteOwnKind, cForeignSuffix, cSignOff, cFooter,
     cCount
 };
 
@@ -23,7 +23,8 @@ const char* const Chinese[cCount] = {
     "全部", "费用承担中心", "费用预算项目", "本币", "全部外币", "说明",
     "按核算项目编制的预算不分费用预算项目，选择了费用预算项目时未计入。",
     "按费用预算项目的预算取自按部门编制的预算；员工与核算项目的选择只限定实际费用。",
-    "按费用预算项目的预算取自按员工编制的预算；部门与核算项目的选择只限定实际费用。", "外币金额", "签核", "页脚",
+    "按费用预算项目的预算取自按员工编制的预算；部门与核算项目的选择只限定实际费用。",
+    "各费用承担中心的预算只按其本身的编号选择；其他类型的选择只限定实际费用。", "外币金额", "签核", "页脚",
 };
 const char* const English[cCount] = {
     "Expense Budget Report", "Budget plan", "Period", "Cost bearer", "Statistics by", "Currency", "Printed",
@@ -34,6 +35,8 @@ const char* const English[cCount] = {
     "The budget by budget item is the plan by department; chosen employees and accounting items limit the "
     "expenses only.",
     "The budget by budget item is the plan by employee; chosen departments and accounting items limit the "
+    "expenses only.",
+    "Each bearer's budget is chosen by its own codes only; the codes chosen for the other bearer kinds limit the "
     "expenses only.",
     "in foreign currency", "Sign-off", "Footer",
 };
@@ -170,7 +173,8 @@ private:
         for (auto n : fR.Notes) {
             TCap c = n == TReportNote::AccountBudgetWithoutItems ? cNoteAccount
                      : n == TReportNote::BudgetByDepartmentOnly  ? cNoteDept
-                                                                 : cNoteEmp;
+                     : n == TReportNote::BudgetByEmployeeOnly    ? cNoteEmp
+                                                                 : cNoteOwnKind;
             Out("<li>" + Esc(C(c)) + "</li>\n");
         }
         Out("</ul>\n");

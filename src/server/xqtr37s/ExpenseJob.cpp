@@ -1,5 +1,7 @@
 #include "server/xqtr37s/ExpenseJob.h"
 
+#include <filesystem>
+
 #include "controller/SvrController.h"
 #include "environment/LibStrs.h"
 #include "platform/core/SysUtils.h"
@@ -9,6 +11,7 @@
 #include "server/xqtr37s/ReportFiles.h"
 
 using namespace plat;
+namespace fs = std::filesystem;
 
 namespace xqr {
 
@@ -49,7 +52,8 @@ TExpenseJob JobFromParameters(const Variant& params, const std::string& installD
         job.GenerateData = Integer(at(qm::sjpGenerateData), 1) != 0;
         const std::string cp = Text(at(qm::sjpCodePage));
         if (!cp.empty()) job.CodePage = cp;
-    } else if (count == qm::sbpCount) {
+        if (count > qm::sjpCount) job.OutputFolder = Text(at(qm::sjpCount));
+    } else if (count == qm::sbpCount || count == qm::sbpCount + 1) {
         job.JobText = Text(at(qm::sbpJobText));
         job.CompanyID = Text(at(qm::sbpCompanyID));
         job.UserID = Text(at(qm::sbpUserID));
@@ -57,9 +61,11 @@ TExpenseJob JobFromParameters(const Variant& params, const std::string& installD
         job.DbName = Text(at(qm::sbpDbName));
         job.JobNo = Text(at(qm::sbpJobNo));
         job.JobKind = "B";
+        if (count > qm::sbpCount) job.OutputFolder = Text(at(qm::sbpCount));
     } else {
         throw Exception("The expense budget report was given " + std::to_string(count) +
-                        " job parameters; it needs 12 (or 7 for job kind \"B\").");
+                        " job parameters; it needs 12 (or 7 for job kind \"B\"), and may be given an output "
+                        "folder after them.");
     }
     if (job.Flag == 0) job.Flag = 1;
     if (job.UserID.empty()) throw Exception("The expense budget report was started without a user id.");
@@ -81,6 +87,23 @@ TExpenseJobResult RunExpenseJob(const TExpenseJob& job, const std::string& today
     if (job.WantsWebPage()) {
         WriteFileAtomically(files.WebPage, RenderExpenseReport(report, TPageKind::WebPage, facts));
         result.WebPage = files.WebPage;
+    }
+    if (!job.OutputFolder.empty()) {
+        // The same files for the caller's record: linked where the file system allows, else copied.
+        std::error_code ec;
+        fs::create_directories(job.OutputFolder, ec);
+        for (const std::string& file : {result.ReportFile, result.WebPage}) {
+            if (file.empty()) continue;
+            const fs::path copy = fs::path(job.OutputFolder) / fs::path(file).filename();
+            fs::remove(copy, ec);
+            fs::create_hard_link(file, copy, ec);
+            if (ec) fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
+            if (ec)
+                throw EInOutError("The report was written, but it cannot be placed in the output folder \"" +
+                                      job.OutputFolder + "\": " + ec.message() + ".",
+                                  ec.value());
+            result.Copies.push_back(copy.string());
+        }
     }
     return result;
 }

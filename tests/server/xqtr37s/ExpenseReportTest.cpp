@@ -161,6 +161,17 @@ TEST_F(ExpenseReport, ChosenCodesLimitExpensesAndBudget) {
          {{"01", 1800, 200}, {"0101", 1300, 200}, {"0102", 500, 0}, {"02", 200, 210}, {"0201", 200, 210}},
          {"", 2000, 410}, {TReportNote::BudgetByDepartmentOnly}},
     };
+    {  // all bearer kinds with codes of two kinds: each budget by its own codes, the expenses by both
+        TOptionValues v;
+        v.Departments = List({"D1"});
+        v.Employees = List({"E2"});
+        TExpenseReport r = Build(v);
+        ASSERT_EQ(r.Sections.size(), 3u);
+        ExpectSection(r.Sections[0], {{"D1", 1500, 0}}, {"", 1500, 0});
+        ExpectSection(r.Sections[1], {{"E2", 100, 0}}, {"", 100, 0});
+        ExpectSection(r.Sections[2], {{"A1", 800, 0}, {"A2", 400, 0}}, {"", 1200, 0});
+        EXPECT_EQ(r.Notes, std::vector<TReportNote>{TReportNote::BudgetByOwnKindOnly});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TExpenseReport r = Build(c.Values);

@@ -101,6 +101,27 @@ TEST_F(ReportModule, RunsBatchJobsOfSevenParameters) {
     EXPECT_TRUE(fs::exists(fInstall + "/Report/U002/000000770001.html"));
 }
 
+TEST_F(ReportModule, PlacesItsOutputsInTheFolderTheServerGives) {
+    // As the server's scheduler runs a job: the parameters of a client-side run (kind "B": of a
+    // batch run) and the run's output folder after them.
+    const std::string folder = fInstall + "/Output/00000081-0001";
+    Variant params = Params("00000081", "CR", 1, xqtest::TOptionValues().Build());
+    std::vector<Variant> elements(params.Elements().begin(), params.Elements().end());
+    elements.push_back(Variant(folder));
+    std::unique_ptr<qm::TSvrController> c(fGet());
+    c->Run(VarArrayOf(elements));
+    const auto files = xqr::ReportFilesFor(fInstall, "U001", "000000810001");
+    EXPECT_EQ(ReadFile(folder + "/000000810001.html"), ReadFile(files.ReportFile));
+    EXPECT_EQ(ReadFile(folder + "/000000810001.web.html"), ReadFile(files.WebPage));
+    EXPECT_FALSE(ReadFile(files.ReportFile).empty());
+
+    const std::string batchFolder = fInstall + "/Output/00000082-0002";
+    c->Run(VarArrayOf({Variant("00000082"), Variant("C01"), Variant("U001"), xqtest::TOptionValues().Build(),
+                       Variant("FX1"), Variant("000000820002"), Variant(0), Variant(batchFolder)}));
+    EXPECT_TRUE(fs::exists(batchFolder + "/000000820002.html"));
+    EXPECT_TRUE(fs::exists(fInstall + "/Report/U001/000000820002.html"));
+}
+
 TEST_F(ReportModule, AFailedRunKeepsItsReasonAmongTheMessages) {
     xqtest::TOptionValues unknownPlan;
     unknownPlan.Plan = "NOPE";
