@@ -311,7 +311,6 @@ inherited frmGeneCondition: TfrmGeneCondition
     Width = 80
     Height = 25
     Caption = '确定'
-    Default = True
     TabOrder = 2
     OnClick = btnOkClick
   end

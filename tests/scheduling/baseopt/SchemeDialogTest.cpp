@@ -205,3 +205,25 @@ TEST_F(SchemeDialogTest, ASavedSchemeStoresTheDatesMovedByItsRules) {
 
 }  // namespace
 }  // namespace schedtest
+
+namespace schedtest {
+namespace {
+
+TEST_F(SchemeDialogTest, EnterMovesOnInsteadOfConfirming) {
+    auto* f = Open();
+    std::string focused;
+    int result = -1;
+    DriveDialog([&](TfrmGeneCondition& d) {
+        d.edConName->SetFocus();
+        TypeText("月报");
+        PressKey(VK_RETURN);
+        result = d.ModalResult();
+        focused = d.ActiveControl() ? d.ActiveControl()->Name() : "";
+    });
+    ShowSchemeDialog(f->DateFields, f, 4);
+    EXPECT_EQ(result, mrNone);
+    EXPECT_EQ(focused, "cbodatecondition");
+}
+
+}  // namespace
+}  // namespace schedtest
