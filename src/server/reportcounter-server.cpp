@@ -10,6 +10,7 @@
 #include "platform/core/SysUtils.h"
 #include "server/JobScheduler.h"
 #include "server/ReportCounterDaemon.h"
+#include "server/web/WebReportService.h"
 
 using namespace plat;
 
@@ -108,6 +109,9 @@ int main(int argc, char** argv) {
         rcs::TJobScheduler scheduler(context, rcs::TSchedulerOptions::FromSettings(settings));
         context->Jobs->Set([&scheduler] { scheduler.Wake(); });
         scheduler.Start();
+        // The installation's web report service (viewer pages, published module files); one that
+        // cannot start is logged and the daemon serves its clients without it.
+        auto web = xqweb::StartWebReportService(settings.InstallDir, log);
         gStop = &daemon.StopFlag();
         struct sigaction sa{};
         sa.sa_handler = OnSignal;
