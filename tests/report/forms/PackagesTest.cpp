@@ -45,5 +45,30 @@ TEST_F(PackagesTest, EveryEntryReachesAComponentOfTheForm) {
         }
 }
 
+class EnglishScreens : public ReportFixture {
+protected:
+    std::string UICodePage() const override { return "437"; }
+};
+
+TEST_F(EnglishScreens, ThePackagesTranslateTheFormAndKeepTheCompanysDateStyles) {
+    Reports->SysInfo["SYS026"] = "2";
+    auto* f = OpenReport();
+    EXPECT_EQ(f->lbl05->Caption(), "Budget plan");
+    EXPECT_EQ(f->sp03->Caption(), "Departments");
+    EXPECT_EQ(f->cbo01->Text(), "All");  // the selection survives the translated items
+    EXPECT_EQ(f->grprg09->Items()->Strings(0), "Cost bearer ");
+    EXPECT_EQ(f->btnQuery->Caption(), "Query now");
+    // The company's choice of date styles holds: the package does not bring the removed ones back.
+    ASSERT_EQ(f->cboDateType->Items()->Count(), 3);
+    EXPECT_EQ(f->cboDateType->Items()->Strings(0), "Gregorian YYYYMMDD");
+    // The plan message names the field in English.
+    f->ed05->SetText("P99");
+    f->ed05Exit(f->ed05);
+    ASSERT_EQ(DialogsStartingWith("E000001").size(), 1u);
+    EXPECT_NE(DialogsStartingWith("E000001")[0].find("budget plan"), std::string::npos);
+    f->ShowRunningWin();
+    EXPECT_EQ(f->RunningWin->Label1->Caption(), "Opening report...");
+}
+
 }  // namespace
 }  // namespace rpttest
