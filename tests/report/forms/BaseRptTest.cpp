@@ -111,7 +111,7 @@ TEST_F(BaseRptTest, F2InAFooterCodeTakesThePickedBlockWithoutCheckingItAgain) {
     f->pgOption->SetActivePage(f->tsOption2);
     f->edSignInID->SetFocus();
     Reports->F2Answers.push_back(VarArrayOf({VarArrayOf({"S7", "主管", "一", "二", "三"})}));
-    f->F2Lookup(VK_F2, f->edSignInID);
+    f->btnSignIn->Click();
     ASSERT_EQ(Reports->F2Requests.size(), 1u);
     EXPECT_EQ(Reports->F2Requests[0][0].AsString(), "CMSMS");
     EXPECT_EQ(Reports->F2Requests[0][2][0].AsString(), "2");
