@@ -241,25 +241,33 @@ void TfrmGeneCondition::Setup(const std::string& dateFieldList, int reserveCount
 }
 
 void TfrmGeneCondition::SetDateEnv() {
-    TfrmBaseGene* owner = OwnerForm();
     const TRuleEditor editor = Editor();
     editor.Single.Reset();
     editor.Begin.Reset();
     editor.End.Reset();
     cbodatecondition->Items()->Clear();
     // Whatever happens while the rules are built, the group shows what was built.
-    struct TFinish {
-        TfrmGeneCondition* dlg;
-        ~TFinish() {
-            if (dlg->cbodatecondition->Items()->Count() == 0) {
-                dlg->gbDateFields->SetEnabled(false);
-                return;
-            }
-            dlg->cbodatecondition->SetItemIndex(0);
-            dlg->cbodateconditionChange(dlg->cbodatecondition);
-            dlg->gbDateFields->SetEnabled(true);
-        }
-    } finish{this};
+    try {
+        BuildRules(editor);
+    } catch (...) {
+        ShowBuiltRules();
+        throw;
+    }
+    ShowBuiltRules();
+}
+
+void TfrmGeneCondition::ShowBuiltRules() {
+    if (cbodatecondition->Items()->Count() == 0) {
+        gbDateFields->SetEnabled(false);
+        return;
+    }
+    cbodatecondition->SetItemIndex(0);
+    cbodateconditionChange(cbodatecondition);
+    gbDateFields->SetEnabled(true);
+}
+
+void TfrmGeneCondition::BuildRules(const TRuleEditor& editor) {
+    TfrmBaseGene* owner = OwnerForm();
     if (!owner) return;
     owner->DateRules->Clear();
     Variant options = VarArrayCreate({1, owner->OptionCount});

@@ -173,6 +173,8 @@ class TfrmGeneCondition : public TQMForm {
 private:
     TfrmBaseGene* OwnerForm() const;
     void SetDateEnv();
+    void BuildRules(const TRuleEditor& editor);
+    void ShowBuiltRules();
     void StoreRule();
     std::string SelectedKind() const;
     void ModeChanged(const TRuleRow& row);
