@@ -26,6 +26,15 @@ const char* const Chinese[cCount] = {
     "按费用预算项目的预算取自按员工编制的预算；部门与核算项目的选择只限定实际费用。",
     "各费用承担中心的预算只按其本身的编号选择；其他类型的选择只限定实际费用。", "外币金额", "签核", "页脚",
 };
+const char* const Traditional[cCount] = {
+    "費用預算執行表", "預算方案", "期間", "費用承擔中心類型", "統計維度", "幣種", "製表日期", "報表編號", "編號", "名稱",
+    "預算金額", "實際金額", "差異", "執行率", "合計", "沒有符合條件的資料", "部門", "員工", "核算項目", "費用預算項目",
+    "全部", "費用承擔中心", "費用預算項目", "本幣", "全部外幣", "說明",
+    "按核算項目編製的預算不分費用預算項目，選擇了費用預算項目時未計入。",
+    "按費用預算項目的預算取自按部門編製的預算；員工與核算項目的選擇只限定實際費用。",
+    "按費用預算項目的預算取自按員工編製的預算；部門與核算項目的選擇只限定實際費用。",
+    "各費用承擔中心的預算只按其本身的編號選擇；其他類型的選擇只限定實際費用。", "外幣金額", "簽核", "頁腳",
+};
 const char* const English[cCount] = {
     "Expense Budget Report", "Budget plan", "Period", "Cost bearer", "Statistics by", "Currency", "Printed",
     "Report no.", "Code", "Name", "Budget", "Expenses", "Variance", "Rate", "Total", "No data matches the conditions",
@@ -44,11 +53,12 @@ const char* const English[cCount] = {
 class TWriter {
 public:
     TWriter(const TExpenseReport& r, TPageKind kind, const TPageFacts& facts)
-        : fR(r), fKind(kind), fFacts(facts), fEnglish(facts.CodePage == "437") {}
+        : fR(r), fKind(kind), fFacts(facts), fEnglish(facts.CodePage == "437"),
+          fCaptions(fEnglish ? English : facts.CodePage == "950" ? Traditional : Chinese) {}
 
     std::string Page() {
         Out("<!DOCTYPE html>\n<html lang=\"");
-        Out(fEnglish ? "en" : "zh-CN");
+        Out(fEnglish ? "en" : fCaptions == Traditional ? "zh-TW" : "zh-CN");
         Out("\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"xq-report\" content=\"");
         Out(Esc(fFacts.ReportNumber));
         Out("\">\n<title>");
@@ -68,7 +78,7 @@ public:
     }
 
 private:
-    const char* C(TCap c) const { return fEnglish ? English[c] : Chinese[c]; }
+    const char* C(TCap c) const { return fCaptions[c]; }
     static std::string Esc(const std::string& s) { return HtmlEscape(s); }
     void Out(const std::string& s) { fOut += s; }
 
@@ -191,6 +201,7 @@ private:
     TPageKind fKind;
     const TPageFacts& fFacts;
     bool fEnglish;
+    const char* const* fCaptions;
     std::string fOut;
 };
 

@@ -3,7 +3,8 @@
 // the page the web report viewer serves. Both are complete UTF-8 documents without scripts or
 // outside resources. The report file prints on A4 landscape; a footer or sign-off marked "every
 // page" is repeated at the foot of every printed page (the table foot), otherwise both stand once
-// at the end. Captions are English for the user-interface code page "437", Chinese otherwise.
+// at the end. Captions are English for the user-interface code page "437", traditional Chinese for
+// "950", simplified Chinese otherwise; texts from the database are shown as stored.
 #include <string>
 
 #include "server/xqtr37s/ExpenseData.h"

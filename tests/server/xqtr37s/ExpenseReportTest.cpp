@@ -254,9 +254,21 @@ TEST_F(ExpenseReport, PageShowsFactsFiguresFooterAndSignOff) {
     EXPECT_EQ(page.find("<tfoot>"), std::string::npos);
     EXPECT_EQ(page.find("<script"), std::string::npos);
 
-    const std::string english = RenderExpenseReport(r, TPageKind::WebPage, {"000000420001", "437"});
-    EXPECT_NE(english.find("Expense Budget Report"), std::string::npos);
-    EXPECT_NE(english.find("<html lang=\"en\">"), std::string::npos);
+    struct TLanguage {
+        const char* CodePage;
+        const char* Lang;
+        const char* Title;
+        const char* Budget;
+    };
+    for (const TLanguage& l : {TLanguage{"437", "en", "Expense Budget Report", "Budget"},
+                               TLanguage{"950", "zh-TW", "費用預算執行表", "預算金額"},
+                               TLanguage{"936", "zh-CN", "费用预算执行表", "预算金额"}}) {
+        const std::string shown = RenderExpenseReport(r, TPageKind::WebPage, {"000000420001", l.CodePage});
+        EXPECT_NE(shown.find(std::string("<html lang=\"") + l.Lang + "\">"), std::string::npos) << l.CodePage;
+        EXPECT_NE(shown.find(std::string("<h2>") + l.Title + "</h2>"), std::string::npos) << l.CodePage;
+        EXPECT_NE(shown.find(std::string("<th>") + l.Budget + "</th>"), std::string::npos) << l.CodePage;
+        EXPECT_NE(shown.find("测试公司"), std::string::npos) << l.CodePage;  // stored texts as stored
+    }
 }
 
 TEST_F(ExpenseReport, EveryPageBlocksRepeatOnlyInTheReportFile) {
