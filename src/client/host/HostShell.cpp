@@ -89,18 +89,6 @@ std::string ReadAll(std::istream& in) {
     return s.str();
 }
 
-// Objects that would open windows or programs; headless runs record their calls instead.
-class TQuietObject : public TAutoObject {
-public:
-    explicit TQuietObject(const std::string& cls) : TAutoObject(cls) {}
-
-protected:
-    Variant DoInvoke(const std::string& name, TInvokeKind, TVarArgs) override {
-        if (SameText(name, "OpenReport")) return Variant(0);
-        return Variant();
-    }
-};
-
 class TNotifySink : public TObject {
     PLAT_CLASS(TNotifySink)
     explicit TNotifySink(TTranscript* transcript) : fTranscript(transcript) {}
@@ -326,8 +314,8 @@ int RunHost(const THostOptions& options) {
     TTranscript transcript;
     auto app = std::make_shared<THostApplication>(THostSettings{install.string(), options.Company, options.Db, {}});
     if (headless) {
-        for (const char* cls : {"QueueManagerC.Class1", "InternetExplorer.Application"})
-            RegisterAutoClass(cls, [cls] { return std::make_shared<TQuietObject>(cls); });
+        // Nothing outside the process starts: the shell's "open" (help pages, reports, URLs,
+        // the browser's windows) is recorded instead.
         SetShellOpenHook([&transcript](const TShellRequest& r) {
             transcript.Object("shell", r.Verb.empty() ? "open" : r.Verb, VarArrayOf({Variant(r.File)}), Variant(SE_OK));
             return SE_OK;
