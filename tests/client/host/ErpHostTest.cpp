@@ -43,13 +43,16 @@ struct TRun {
 };
 
 // Runs the copied installation's erp-host with a script (none when empty).
+// `install` is the installation whose bin/erp-host runs; with `giveInstall` false it is not named
+// on the command line (erp-host then takes the one it belongs to).
 TRun RunHost(const std::string& options, const std::string& script, const fs::path& install = Stage(),
-             const std::string& environment = "XQ_PRESENTATION=headless") {
+             const std::string& environment = "XQ_PRESENTATION=headless", bool giveInstall = true) {
     TScratch work;
     fs::path scriptFile = work.Path() / "script.txt", out = work.Path() / "out.txt", err = work.Path() / "err.txt",
              transcript = work.Path() / "transcript.json";
     std::string command = "cd '" + work.Path().string() + "' && " + environment + " '" +
-                          (install / "bin" / "erp-host").string() + "' --install '" + install.string() + "' " + options;
+                          (install / "bin" / "erp-host").string() + "' " +
+                          (giveInstall ? "--install '" + install.string() + "' " : std::string()) + options;
     if (!script.empty()) {
         std::ofstream(scriptFile) << script;
         command += " --script '" + scriptFile.string() + "' --transcript '" + transcript.string() + "'";
@@ -245,7 +248,9 @@ TEST(ErpHost, ACopiedInstallationStandsAlone) {
         host::TCompanyDb db((copy / "Data" / "DB1.sqlite").string(), true);
         db.Exec("UPDATE SYSINFO SET VALUE = '副本公司' WHERE KEYNAME = 'QMB002'");
     }
-    TRun r = RunHost("XQTR37", "click btnCancel\n", copy);
+    // The copy's own erp-host, told nothing about where it is.
+    TRun r = RunHost("XQTR37", "click btnCancel\n", copy, "env -u XQ_REGISTRY -u XQ_INSTALL -u XQ_CLASSES XQ_PRESENTATION=headless",
+                     false);
     ASSERT_EQ(r.Status, 0) << r.Out << r.Err;
     EXPECT_NE(r.Transcript.find("副本公司"), std::string::npos);  // the copy's company database
     EXPECT_TRUE(fs::exists(copy / "Data" / "ReportCounterS.db"));  // the copy's server store
