@@ -250,6 +250,9 @@ namespace {
 TEST_F(SubmissionTest, AnOpenedFormHasAskedTheServerAndStartsQueued) {
     auto* f = Open();
     EXPECT_EQ(f->SqlType, 3);  // the embedded store
+    ASSERT_NE(f->btnOk->Glyph(), nullptr);
+    EXPECT_GT(f->btnOk->Glyph()->Width(), 0);  // lent by btnOK02
+    EXPECT_EQ(f->btnOk->Glyph()->Width(), f->btnOK02->Glyph()->Width());
     bool askedRights = false;
     for (const auto& c : Server->Calls)
         if (c.Name == "GetPower")
