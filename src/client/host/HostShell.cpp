@@ -403,8 +403,8 @@ int RunHost(const THostOptions& options) {
         } catch (const std::exception& e) {
             std::string why = e.what();
             transcript.Call(op, args, Variant(), &why);
-            if (scripted) transcript.Failure("call " + op + ": " + why);
-            else std::cerr << "erp-host: " << op << ": " << why << "\n";
+            transcript.Failure("call " + op + ": " + why);
+            if (!scripted) std::cerr << "erp-host: " << op << ": " << why << "\n";
             return Variant();
         }
         transcript.Call(op, args, answer);
@@ -438,8 +438,9 @@ int RunHost(const THostOptions& options) {
     if (!controller->FormFreed() && init == Variant(0)) {
         call("ShowModal", Variant(), none);
     } else if (!scripted && init != Variant(0)) {
-        std::cerr << "erp-host: " << options.Program << " could not be initialised (Initialize answered "
-                  << VarToStr(init) << ")\n";
+        // A person's run that never showed the form did not work (a script judges by itself).
+        transcript.Failure(options.Program + " could not be initialised (Initialize answered " + VarToStr(init) + ")");
+        std::cerr << "erp-host: " << transcript.Failures().back() << "\n";
     }
     runner.StopPumping();
     pump.Runner = nullptr;
