@@ -20,7 +20,9 @@ TEST(DaemonRun, AQueuedJobEndsAsAReportTheViewerShows) {
     if (!std::getenv("XQ_STAGE")) GTEST_SKIP() << "needs the staged daemon (run through ctest)";
     rcstest::TTempInstall install("[Scheduler]\nPollMs=100\n[WebReport]\nListen=127.0.0.1:0\n");
     fs::create_directories(install.Path("Data"));
-    fs::copy_file(xqtest::WriteFixtureCompany(xqtest::TempInstallation("daemon")), install.Path("Data/FX1.sqlite"));
+    const std::string fixture = xqtest::TempInstallation("daemon");
+    fs::copy_file(xqtest::WriteFixtureCompany(fixture), install.Path("Data/FX1.sqlite"));
+    fs::remove_all(fixture);
     fs::create_directories(install.Path("S_PKG"));
     fs::copy_file(rcstest::StageDir() + "/S_PKG/XQTR37S.so", install.Path("S_PKG/XQTR37S.so"));
     fs::create_directory_symlink(rcstest::StageDir() + "/lib", install.Path("lib"));  // as installed: S_PKG/../lib
