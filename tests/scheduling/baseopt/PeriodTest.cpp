@@ -484,3 +484,26 @@ TEST_F(PeriodTest, TheSystemPageFollowsTheScheduleWhenPagesChange) {
 
 }  // namespace
 }  // namespace schedtest
+
+namespace schedtest {
+namespace {
+
+TEST_F(PeriodTest, AnHourlyJobStartsFromTheMomentOfBuilding) {
+    auto* f = Open();
+    SetPeriodic(f, true);
+    f->rbEveryHour->SetChecked(true);
+    f->edEveryHour->SetText("1.5");
+    f->CloseAfterSubmit = false;
+    const TDateTime before = Now();
+    Submit(f);
+    ASSERT_EQ(Server->Requests().size(), 1u) << (DialogTexts().empty() ? "" : DialogTexts().back());
+    EXPECT_EQ(f->ResultCode, 1);
+    const Variant r = Server->Requests()[0];
+    EXPECT_EQ(VariantToJson(r[3][2]), "[3, 1.5]");
+    EXPECT_EQ(r[0][10].AsInteger(), 2);
+    EXPECT_GE(r[0][11].AsDate(), before);
+    EXPECT_EQ(f->FirstRunDate, "");  // no first day: the server counts hours from now
+}
+
+}  // namespace
+}  // namespace schedtest
