@@ -108,7 +108,7 @@ void TJobScheduler::Loop() {
             store.reset();
         }
         if (!claimed.empty()) {
-            RunJob(claimed[0], now);
+            RunJob(*store, claimed[0], now);
             continue;  // more may be due
         }
         std::unique_lock<std::mutex> lock(fLock);
@@ -123,17 +123,16 @@ int TJobScheduler::RunDue(double now) {
     for (;;) {
         const auto claimed = store.ClaimDueJobs(fOptions.Owner, now, now + fOptions.LeaseSec * kSecond, 1);
         if (claimed.empty()) return ran;
-        RunJob(claimed[0], now);
+        RunJob(store, claimed[0], now);
         ++ran;
     }
 }
 
-void TJobScheduler::RunJob(const TJobRecord& job, double now) {
+void TJobScheduler::RunJob(TReportStore& store, const TJobRecord& job, double now) {
     const TServerSettings& settings = fContext->Settings;
     auto log = [&](const std::string& line) {
         if (fContext->Log) fContext->Log("job " + job.JobNo + ": " + line);
     };
-    TReportStore store(settings.StoreFile, settings.BusyTimeoutMs);
     const double start = now;
     TRunRecord run;
     run.JobNo = job.JobNo;

@@ -57,8 +57,9 @@ public:
 
 private:
     void Loop();
-    // Runs one claimed job; `now` is the time it was claimed at (the scheduler's clock).
-    void RunJob(const TJobRecord& job, double now);
+    // Runs one claimed job on the caller's store; `now` is when it was claimed (the scheduler's
+    // clock).
+    void RunJob(TReportStore& store, const TJobRecord& job, double now);
     void Notify(const TJobRecord& job, const TRunRecord& run, std::vector<TMessageRecord>& onScreen,
                 std::vector<TNotice>& notices);
     double Clock() const { return fOptions.Clock(); }

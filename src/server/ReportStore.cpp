@@ -57,6 +57,8 @@ const char* const kMigrations[] = {
     " ID INTEGER PRIMARY KEY AUTOINCREMENT, USERID TEXT NOT NULL, JOBNO TEXT NOT NULL, TEXT TEXT NOT NULL,"
     " CREATED REAL NOT NULL, SEEN INTEGER NOT NULL DEFAULT 0);"
     "CREATE INDEX RC_MESSAGE_USER ON RC_MESSAGE (USERID, SEEN, ID);",
+    // 4: immediate jobs are looked up before the others without scanning the whole queue.
+    "CREATE INDEX RC_JOB_DUE_CODE ON RC_JOB (GENCODE, NEXT_RUN) WHERE NEXT_RUN IS NOT NULL;",
 };
 static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == TReportStore::kSchemaVersion);
 
@@ -577,11 +579,13 @@ std::vector<TJobRecord> TReportStore::ClaimDueJobs(const std::string& owner, dou
     });
     TTransaction t(*this, true);
     std::vector<TJobRecord> due;
-    {
-        TStatement s(*this, std::string(kJobColumns) +
-                                "WHERE NEXT_RUN IS NOT NULL AND NEXT_RUN <= ?1 AND LEASE_UNTIL < ?1"
-                                " ORDER BY (GENCODE = 1) DESC, NEXT_RUN, ID LIMIT ?2");
-        s.Bind(1, now).Bind(2, int64_t{limit});
+    // Immediate jobs first, then the rest; each in due order along its index.
+    for (const char* which : {"GENCODE = 1", "GENCODE <> 1"}) {
+        if (static_cast<int>(due.size()) >= limit) break;
+        TStatement s(*this, std::string(kJobColumns) + "WHERE " + which +
+                                " AND NEXT_RUN IS NOT NULL AND NEXT_RUN <= ?1 AND LEASE_UNTIL < ?1"
+                                " ORDER BY NEXT_RUN, ID LIMIT ?2");
+        s.Bind(1, now).Bind(2, int64_t{limit - static_cast<int>(due.size())});
         while (s.Step()) due.push_back(ReadJob(s));
     }
     for (TJobRecord& j : due) {

@@ -101,8 +101,8 @@ struct TMessageRecord {
 class TReportStore {
 public:
     // The schema version this build writes. 1: schemes and rights. 2: jobs. 3: scheduling (due
-    // times, leases, runs, on-screen messages).
-    static constexpr int kSchemaVersion = 3;
+    // times, leases, runs, on-screen messages). 4: an index for immediate jobs.
+    static constexpr int kSchemaVersion = 4;
 
     // Opens (creating when missing) and migrates the store, and joins the process's writer of
     // that file. Raises EStoreError with SQLite's reason when it cannot.
