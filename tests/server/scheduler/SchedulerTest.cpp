@@ -291,3 +291,34 @@ TEST(SchedulerDaemon, TheDaemonRunsSubmittedJobs) {
     EXPECT_EQ(status, "DONE") << daemon.ErrLog();
     EXPECT_TRUE(fs::exists(install.Path("Output/" + job + "-0001/params.json")));
 }
+
+// The server object in a client's process (the 127.0.0.1 rule) runs the jobs stored through it:
+// its first job starts a scheduler in the process.
+TEST(SchedulerInProcess, TheFirstJobStartsASchedulerInTheProcess) {
+    rcstest::TTempInstall install("[Scheduler]\nPollMs=100\n");
+    fs::create_directories(install.Path("S_PKG"));
+    fs::copy_file(XQ_TEST_MODULE, install.Path("S_PKG/XQTESTS.so"));
+    // The runner is found in the installation's bin/ (the test program is not beside it).
+    fs::create_directory_symlink(rcstest::StageDir() + "/bin", install.Path("bin"));
+    const std::string registry = install.Path("registry.ini");
+    std::ofstream(registry) << "[HKEY_LOCAL_MACHINE\\Software\\QMB\\Orrery]\nClientPath=" << install.Dir() << "\n";
+    const std::string classes = install.Path("Classes.ini");
+    std::ofstream(classes) << "[Classes]\nReportCounterS.dmReportCounter=" << rcstest::StageDir()
+                           << "/S_PKG/ReportCounterS.so;CreateReportCounter\n";
+    ::setenv("XQ_REGISTRY", registry.c_str(), 1);
+    ::setenv("XQ_CLASSES", classes.c_str(), 1);
+    Variant server(CreateOleObject("ReportCounterS.dmReportCounter"));
+    Variant r = rcstest::MakeJobRequest();
+    r[0][8] = Variant("XQTESTS.Class1");
+    r[0][10] = Variant(1);
+    const std::string job = OleCall(server, "Request", {r}).AsString();
+    ASSERT_EQ(job.size(), 8u);
+    std::string status;
+    for (int i = 0; i < 200 && status != "DONE" && status != "FAILED"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        status = rcs::TReportStore(install.Path("Data/ReportCounterS.db")).FindJob(job)->Status;
+    }
+    EXPECT_EQ(status, "DONE") << rcs::TReportStore(install.Path("Data/ReportCounterS.db")).FindJob(job)->Messages;
+    ::unsetenv("XQ_REGISTRY");
+    ::unsetenv("XQ_CLASSES");
+}
