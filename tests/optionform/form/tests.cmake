@@ -11,5 +11,9 @@ if(TARGET test_optionform_form)
   set_target_properties(xqtest_server_module PROPERTIES PREFIX "" OUTPUT_NAME XQTR37S
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/svrmodule")
   add_dependencies(test_optionform_form xqtest_server_module)
+  # The conversion tests use the staged conversion library.
+  if(TARGET Radorudavu)
+    add_dependencies(test_optionform_form Radorudavu)
+  endif()
   target_compile_definitions(test_optionform_form PRIVATE XQ_SVR_MODULE="${CMAKE_BINARY_DIR}/tests/svrmodule/XQTR37S.so")
 endif()

@@ -83,13 +83,17 @@ TTestHost::TTestHost() {
     LookupWindow->Members["GetPhrase"] = [](TAutoArgs&) { return Variant("phrase"); };
 }
 
-TTestInstall::TTestInstall(const std::string& extraClientIni) {
+TTestInstall::TTestInstall(const std::string& extraClientIni, const std::string& uiCodePage) {
     std::string pattern = (fs::temp_directory_path() / "xq-form-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     fDir = pattern;
     fs::create_directories(fDir / "Data");
     fs::create_directories(fDir / "Log");
-    std::ofstream(fDir / "OrreryC.ini") << "[CodePage]\nUICodePage=936\nDBCodePage=936\n"
+    const char* stage = std::getenv("XQ_STAGE");
+    const fs::path ext = fs::path(stage ? stage : XQ_STAGE_DIR) / "ext";
+    std::error_code ec;
+    fs::create_directory_symlink(ext, fDir / "ext", ec);
+    std::ofstream(fDir / "OrreryC.ini") << "[CodePage]\nUICodePage=" << uiCodePage << "\nDBCodePage=936\n"
                                            "[Server Information]\nComputerName=127.0.0.1\nServerPort=2211\n"
                                         << extraClientIni;
     std::ofstream(fDir / "OrreryS.ini") << "[DBE Setting]\nMainDBType=SQLITE\nMainDBName=ReportCounterS.db\n";
@@ -194,7 +198,7 @@ Variant Params(int n) {
 
 namespace xqtest {
 
-TFormFixture::TFormFixture(bool show) {
+TFormFixture::TFormFixture(bool show, const std::string& uiCodePage) : Install("", uiCodePage) {
     Controller.reset(GetController());
     Controller->AppObject = Host.AppObject();
     if (Controller->Initialize(Params(5)) != 0) throw std::runtime_error("the test form did not initialise");

@@ -60,7 +60,9 @@ struct TTestHost {
 // registry stand-in pointing at it, and the server class registered in process for it.
 class TTestInstall {
 public:
-    explicit TTestInstall(const std::string& extraClientIni = "");
+    // uiCodePage "950" makes the form convert between the (GB) database and a BIG5 interface
+    // through the staged conversion library (ext/ of the stage is linked into the installation).
+    explicit TTestInstall(const std::string& extraClientIni = "", const std::string& uiCodePage = "936");
     ~TTestInstall();
     std::string Dir() const { return fDir.string(); }
     std::string Path(const std::string& name) const { return (fDir / name).string(); }
@@ -136,7 +138,7 @@ private:
 // so that focus moves work.
 class TFormFixture {
 public:
-    explicit TFormFixture(bool show = true);
+    explicit TFormFixture(bool show = true, const std::string& uiCodePage = "936");
     ~TFormFixture();
     TTestInstall Install;
     TTestHost Host;
