@@ -139,8 +139,9 @@ void TJobScheduler::RunJob(TReportStore& store, const TJobRecord& job, double no
     run.RunNo = job.Runs + 1;
     run.Scheduled = job.NextRun;
     run.Started = start;
-    char runNo[8];
-    std::snprintf(runNo, sizeof runNo, "%04d", run.RunNo % 10000);
+    // Four digits (more after run 9999, so no run's output replaces another's).
+    char runNo[16];
+    std::snprintf(runNo, sizeof runNo, "%04d", run.RunNo);
     const std::string outputDir = settings.InstallDir + "Output/" + job.JobNo + "-" + runNo;
     double next = 0;
     Variant request;
