@@ -32,27 +32,10 @@ struct TNativeRadioLook {
 } gNativeRadioLook;
 }  // namespace
 
-TQmRadioButton::TQmRadioButton(TComponent* owner) : TButtonControl(owner) {
-    fWidth = 113;
-    fHeight = 17;
-    fControlStyle = TControlStyle{csSetCaption, csDoubleClicks};
-    fParentColor = true;
-    fTabStop = false;
-}
+TQmRadioButton::TQmRadioButton(TComponent* owner) : TButtonControl(owner) { InitRadioButton(); }
 
-void TQmRadioButton::SetChecked(bool value) {
-    if (value == fChecked) return;
-    fChecked = value;
-    SetTabStop(value);
-    Changed(TPeerChange::Style);
-    if (!value) return;
-    if (fParent) {
-        std::vector<TControl*> siblings = fParent->ControlList();
-        for (TControl* c : siblings)
-            if (auto* r = dynamic_cast<TQmRadioButton*>(c); r && r != this) r->SetChecked(false);
-    }
-    if (!fClicksDisabled) Click();
-}
+// Only buttons of this class make a group: a TRadioButton beside it keeps its check.
+void TQmRadioButton::SetChecked(bool value) { SetRadioChecked(fChecked, value, StaticClass()); }
 
 void TQmRadioButton::SetAlignment(TAlignment a) {
     if (a == fAlignment) return;
@@ -67,12 +50,7 @@ void TQmRadioButton::EnabledChanged() {
     Invalidate();
 }
 
-void TQmRadioButton::CMDialogChar(TMessage& msg) {
-    if (IsAccel(static_cast<char>(msg.WParam), fText) && CanFocus()) {
-        SetFocus();
-        msg.Result = 1;
-    }
-}
+void TQmRadioButton::CMDialogChar(TMessage& msg) { FocusOnAccel(msg); }
 
 void TQmRadioButton::CMCtl3DChanged(TMessage& msg) {
     InheritedMessage(msg, StaticClass());

@@ -8,7 +8,8 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/system/Library.h"
+#include "platform/core/LibraryLoader.h"
+#include "platform/core/SysUtils.h"
 
 namespace plat {
 
@@ -18,21 +19,6 @@ namespace {
 constexpr int kDispUnknownName = static_cast<int>(0x80020006u);
 constexpr int kDispMemberNotFound = static_cast<int>(0x80020003u);
 constexpr int kDispParamNotOptional = static_cast<int>(0x8002000Fu);
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
 
 std::string ObjectLabel(const std::string& className) {
     return className.empty() ? std::string("the automation object") : "automation object \"" + className + "\"";
@@ -254,7 +240,7 @@ TClassRegistry& Registry() {
 
 std::optional<TAutoFactory> FindBuiltIn(TClassRegistry& r, const std::string& className) {
     for (auto& [name, factory] : r.BuiltIn)
-        if (EqualNoCase(name, className)) return factory;
+        if (SameText(name, className)) return factory;
     return std::nullopt;
 }
 
@@ -273,13 +259,13 @@ std::optional<TFileEntry> FindInClassFile(const std::string& fileName, const std
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {
             size_t close = line.find(']');
-            inClasses = close != std::string::npos && EqualNoCase(Trim(line.substr(1, close - 1)), "Classes");
+            inClasses = close != std::string::npos && SameText(Trim(line.substr(1, close - 1)), "Classes");
             continue;
         }
         if (!inClasses) continue;
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        if (!EqualNoCase(Trim(line.substr(0, eq)), className)) continue;
+        if (!SameText(Trim(line.substr(0, eq)), className)) continue;
         std::string value = Trim(line.substr(eq + 1));
         size_t semi = value.rfind(';');
         if (semi == std::string::npos)
@@ -298,16 +284,16 @@ std::string ExecutableFolder() {
 }
 
 // Loads the library of a class-file entry by the platform's rules (a ".dll" name stands for the
-// ".so" of the same base name, found ignoring case). A bare name that is not beside the class
-// file is searched like any library: beside the calling module, the installation, the system.
+// ".so" of the same base name, found ignoring case: the installed loader, LibraryLoader.h). A bare
+// name that is not beside the class file is searched like any library: beside the calling
+// module, the installation, the system.
 void* LoadClassLibrary(const std::string& path, const std::string& written, std::string& error) {
-    HMODULE h = LoadLibrary(path);
+    const TLibraryLoader& loader = InstalledLibraryLoader();
+    void* h = loader.Load(path, error);
     if (!h && written.find('/') == std::string::npos) {
-        std::string first = LibraryLoadError();
-        h = LoadLibrary(written);
-        if (!h) error = first + "; " + LibraryLoadError();
-    } else if (!h) {
-        error = LibraryLoadError();
+        std::string first = error;
+        h = loader.Load(written, error);
+        if (!h) error = first + "; " + error;
     }
     return h;
 }
@@ -336,7 +322,7 @@ TAutoObjectPtr CreateFromFile(const std::string& className, const std::string& c
             r.Libraries[path] = handle;
         }
     }
-    auto entryPoint = reinterpret_cast<TAutoClassEntry>(GetProcAddress(handle, entry.Entry));
+    auto entryPoint = reinterpret_cast<TAutoClassEntry>(InstalledLibraryLoader().Entry(handle, entry.Entry));
     if (!entryPoint)
         throw EOleError("Cannot create \"" + className + "\": the library \"" + path + "\" has no entry \"" +
                         entry.Entry + "\" (check " + classFile + ")");
@@ -356,7 +342,7 @@ void RegisterAutoClass(const std::string& className, TAutoFactory factory) {
     TClassRegistry& r = Registry();
     std::lock_guard<std::mutex> g(r.Lock);
     for (auto& [name, f] : r.BuiltIn)
-        if (EqualNoCase(name, className)) {
+        if (SameText(name, className)) {
             f = std::move(factory);
             return;
         }
@@ -366,7 +352,7 @@ void RegisterAutoClass(const std::string& className, TAutoFactory factory) {
 void UnregisterAutoClass(const std::string& className) {
     TClassRegistry& r = Registry();
     std::lock_guard<std::mutex> g(r.Lock);
-    std::erase_if(r.BuiltIn, [&](auto& item) { return EqualNoCase(item.first, className); });
+    std::erase_if(r.BuiltIn, [&](auto& item) { return SameText(item.first, className); });
 }
 
 std::string ClassFileName() {

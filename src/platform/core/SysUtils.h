@@ -14,8 +14,11 @@
 namespace plat {
 
 // ---------------------------------------------------------------------------------------------
-// Process-wide settings. Initialised once from the user's locale (LC_ALL / LC_TIME / LC_NUMERIC /
-// LANG), then freely settable. Servers treat them as read-only once running.
+// Format settings. Every thread has its own FormatSettings, starting from the user's locale
+// (LC_ALL / LC_TIME / LC_NUMERIC / LANG, read once for the process). A thread may change its own
+// freely (a form setting the date separator the host asks for, a test); the change stays in that
+// thread, so a server thread formatting log lines never reads a setting another thread is writing.
+// Code that wants other settings in a thread it starts sets them in that thread.
 struct TFormatSettings {
     char DateSeparator = '/';
     char TimeSeparator = ':';
@@ -38,9 +41,9 @@ struct TFormatSettings {
     std::string LongDayNames[7];
 };
 
-// The process-wide settings (DateSeparator, ShortDateFormat, LongTimeFormat, ...).
-extern TFormatSettings FormatSettings;
-// Settings as the current locale gives them (what FormatSettings started with).
+// This thread's settings (DateSeparator, ShortDateFormat, LongTimeFormat, ...).
+extern thread_local TFormatSettings FormatSettings;
+// Settings as the current locale gives them (what FormatSettings starts with).
 TFormatSettings LocaleFormatSettings();
 // Settings of the neutral "C" locale (slash dates mm/dd/yyyy, English names).
 TFormatSettings DefaultFormatSettings();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/core/Automation.h"
+#include "platform/core/Utf8.h"
 
 namespace plat {
 
@@ -128,9 +129,7 @@ bool TryIsoTextToDateTime(const std::string& text, TDateTime& value) {
 
 // ---- writer --------------------------------------------------------------------------------
 
-namespace {
-
-void WriteString(std::string& out, const std::string& s) {
+void AppendJsonString(std::string& out, const std::string& s) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
@@ -153,6 +152,8 @@ void WriteString(std::string& out, const std::string& s) {
     }
     out += '"';
 }
+
+namespace {
 
 void WriteDouble(std::string& out, double d) {
     if (std::isnan(d)) {
@@ -225,19 +226,19 @@ void Write(std::string& out, const Variant& v) {
         case varDouble: WriteDouble(out, v.AsDouble()); break;
         case varDate:
             out += "{\"$date\": ";
-            WriteString(out, DateTimeToIsoText(v.AsDate()));
+            AppendJsonString(out, DateTimeToIsoText(v.AsDate()));
             out += '}';
             break;
-        case varString: WriteString(out, v.AsString()); break;
+        case varString: AppendJsonString(out, v.AsString()); break;
         case varOleStr:
             out += "{\"$wide\": ";
-            WriteString(out, v.AsString());
+            AppendJsonString(out, v.AsString());
             out += '}';
             break;
         case varDispatch: {
             TAutoObjectPtr o = v.AsObject();
             out += "{\"$object\": ";
-            WriteString(out, o ? o->ClassName() : std::string());
+            AppendJsonString(out, o ? o->ClassName() : std::string());
             out += '}';
             break;
         }
@@ -431,24 +432,6 @@ private:
             else Fail(fPos - 1, "four hexadecimal digits were expected after \\u");
         }
         return u;
-    }
-
-    static void AppendUtf8(std::string& out, unsigned cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
     }
 
     std::string ParseString() {

@@ -29,6 +29,11 @@ std::string VariantToJson(const Variant& value);
 // Raises EConvertError naming the offset, line and column of malformed input.
 Variant VariantFromJson(const std::string& json);
 
+// Appends `text` as a JSON string, quotes included: '"', '\\' and control characters escaped
+// (\b \f \n \r \t, the others as \u00XX with upper-case digits), everything else as it stands
+// (UTF-8). Every JSON the platform and its tools write quotes text through this.
+void AppendJsonString(std::string& out, const std::string& text);
+
 // Date-time <-> "yyyy-mm-ddThh:nn:ss.zzz" (to the millisecond), as the JSON form writes it.
 // `separator` replaces the "T"; withMilliseconds=false drops ".zzz".
 std::string DateTimeToIsoText(TDateTime value, char separator = 'T', bool withMilliseconds = true);

@@ -1,7 +1,7 @@
 #include "platform/forms/WidgetSet.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/forms/Forms.h"
-#include "platform/headless/HeadlessWidgetSet.h"
 
 namespace plat {
 
@@ -42,11 +42,22 @@ std::unique_ptr<TWidgetSet>& Current() {
     static std::unique_ptr<TWidgetSet> ws;
     return ws;
 }
+TWidgetSetFactory& DefaultFactory() {
+    static TWidgetSetFactory f;
+    return f;
+}
 }  // namespace
+
+void SetDefaultWidgetSet(TWidgetSetFactory factory) { DefaultFactory() = std::move(factory); }
 
 TWidgetSet& WidgetSet() {
     auto& ws = Current();
-    if (!ws) ws = std::make_unique<THeadlessWidgetSet>();
+    if (!ws) {
+        if (!DefaultFactory())
+            throw EInvalidOperation("No widgetset is installed and none registered as the default; "
+                                    "link the platform library whole (its headless widgetset registers itself)");
+        ws = DefaultFactory()();
+    }
     return *ws;
 }
 

@@ -5,8 +5,9 @@
 // control. Peers keep no state of their own: they read what they show from the control and
 // route input back into the model (Controls.h: the input functions), which decides everything.
 //
-// The headless widgetset (headless/HeadlessWidgetSet.h) is installed by default; the Qt one
-// replaces it with SetWidgetSet.
+// The default widgetset is the one that registered itself as the default: the headless one
+// (headless/HeadlessWidgetSet.h) does when the platform library is loaded, so every program and
+// test starts with it without a call of its own. The Qt one replaces it with SetWidgetSet.
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,7 +99,13 @@ void UnregisterNativeLook(const TClassInfo& cls);
 // The entry registered for the class itself (nullptr: none); presentations walk the class chain.
 const TNativeLookEntry* NativeLookOf(const TClassInfo& cls);
 
-// The installed widgetset (the headless one unless another was installed).
+// The widgetset made when none has been installed yet (the presentations register themselves from
+// the floor above the forms, which never includes them).
+using TWidgetSetFactory = std::function<std::unique_ptr<TWidgetSet>()>;
+void SetDefaultWidgetSet(TWidgetSetFactory factory);
+
+// The installed widgetset (the default one unless another was installed). Raises EInvalidOperation
+// when none was installed and no default registered.
 TWidgetSet& WidgetSet();
 // Installs a widgetset; existing peers are dropped first (handles stay valid, peers are
 // re-created when needed). Returns the previous one.

@@ -24,6 +24,13 @@ uint32_t NextCodePoint(const std::string& s, size_t& i) {
     for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
     return cp;
 }
+// The headless widgetset is every program's and test's presentation until another is installed:
+// it registers itself as the default when the platform library is loaded, ahead of the library's
+// other static initialisers (some of which may already measure text).
+struct THeadlessDefault {
+    THeadlessDefault() { SetDefaultWidgetSet([] { return std::make_unique<THeadlessWidgetSet>(); }); }
+};
+__attribute__((init_priority(200))) const THeadlessDefault gHeadlessDefault;
 }  // namespace
 
 bool IsFullWidth(uint32_t cp) {

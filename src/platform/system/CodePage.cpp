@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Utf8.h"
 
 namespace plat {
 
@@ -21,24 +22,8 @@ std::string Lower(std::string s) {
 
 // Length of the UTF-8 sequence starting at s[i], or 0 when it is malformed there.
 size_t Utf8SeqLen(const std::string& s, size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t n;
-    uint32_t cp;
-    if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) { n = 2; cp = b & 0x1F; }
-    else if (b >= 0xE0 && b <= 0xEF) { n = 3; cp = b & 0x0F; }
-    else if (b >= 0xF0 && b <= 0xF4) { n = 4; cp = b & 0x07; }
-    else return 0;
-    if (i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
+    char32_t cp;
+    return DecodeUtf8(s, i, cp);
 }
 
 class Converter {

@@ -11,10 +11,24 @@
 #include <map>
 #include <mutex>
 
+#include "platform/core/LibraryLoader.h"
 #include "platform/core/SysUtils.h"
 #include "platform/system/Registry.h"
 
 namespace plat {
+
+namespace {
+// The core creates classes listed in the class file through this floor's loading rules.
+const bool gLoaderInstalled = [] {
+    SetLibraryLoader({[](const std::string& name, std::string& error) -> void* {
+                          HMODULE h = LoadLibrary(name);
+                          if (!h) error = LibraryLoadError();
+                          return h;
+                      },
+                      [](void* library, const std::string& entry) { return GetProcAddress(library, entry); }});
+    return true;
+}();
+}  // namespace
 
 namespace {
 

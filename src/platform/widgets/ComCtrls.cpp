@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/SysUtils.h"
+#include "platform/core/Utf8.h"
 #include "platform/forms/DfmReader.h"
 
 namespace plat {
@@ -23,16 +25,6 @@ void SwapRef(TComponent* self, TCustomImageList*& slot, TCustomImageList* v) {
     if (slot) slot->RemoveFreeNotification(self);
     slot = v;
     if (v) v->FreeNotification(self);
-}
-int CompareTextCI(const std::string& a, const std::string& b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 }  // namespace
 
@@ -1349,7 +1341,7 @@ void TCustomTreeView::SortSiblings(std::vector<TTreeNode*>& list) {
     std::stable_sort(list.begin(), list.end(), [this](TTreeNode* a, TTreeNode* b) {
         int r = 0;
         if (OnCompare.Assigned()) OnCompare(this, a, b, 0, r);
-        else r = CompareTextCI(a->Text(), b->Text());
+        else r = CompareText(a->Text(), b->Text());
         return r < 0;
     });
     for (TTreeNode* n : list) SortSiblings(n->fChildren);

@@ -21,6 +21,19 @@ PLAT_DEFINE_ENUM(TIndexOption, "ixPrimary", "ixUnique", "ixDescending", "ixCaseI
 PLAT_DEFINE_SET(TIndexOptions, TIndexOption)
 
 namespace {
+// The position of a definition by name (ignoring case) in a collection of definitions; -1 if none.
+template <class Defs, class NameOf>
+int IndexOfName(const Defs& defs, const std::string& name, NameOf nameOf) {
+    for (int i = 0; i < defs.Count(); ++i)
+        if (SameName(nameOf(defs.Item(i)), name)) return i;
+    return -1;
+}
+// `index` when a definition was found; `kind` names what is missing otherwise.
+int FoundAt(int index, const char* kind, const std::string& name) {
+    if (index < 0) throw EDatabaseError(std::string(kind) + " '" + name + "' not found");
+    return index;
+}
+
 std::string Upper(std::string s) {
     for (auto& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -330,16 +343,10 @@ TFieldDef* TFieldDefs::Add(const std::string& name, TFieldType type, int size, b
 }
 
 int TFieldDefs::IndexOf(const std::string& name) const {
-    for (int i = 0; i < Count(); ++i)
-        if (SameName(Item(i)->Name, name)) return i;
-    return -1;
+    return IndexOfName(*this, name, [](const TFieldDef* d) { return d->Name; });
 }
 
-TFieldDef* TFieldDefs::Find(const std::string& name) const {
-    int i = IndexOf(name);
-    if (i < 0) throw EDatabaseError("Field '" + name + "' not found");
-    return Item(i);
-}
+TFieldDef* TFieldDefs::Find(const std::string& name) const { return Item(FoundAt(IndexOf(name), "Field", name)); }
 
 PLAT_REGISTER_CLASS(TIndexDef, TCollectionItem) {
     b.Property("Name", &TIndexDef::Name, &TIndexDef::SetName);
@@ -359,16 +366,10 @@ TIndexDef* TIndexDefs::Add(const std::string& name, const std::string& fields, T
 }
 
 int TIndexDefs::IndexOf(const std::string& name) const {
-    for (int i = 0; i < Count(); ++i)
-        if (SameName(Item(i)->Name(), name)) return i;
-    return -1;
+    return IndexOfName(*this, name, [](const TIndexDef* d) { return d->Name(); });
 }
 
-TIndexDef* TIndexDefs::Find(const std::string& name) const {
-    int i = IndexOf(name);
-    if (i < 0) throw EDatabaseError("Index '" + name + "' not found");
-    return Item(i);
-}
+TIndexDef* TIndexDefs::Find(const std::string& name) const { return Item(FoundAt(IndexOf(name), "Index", name)); }
 
 // ---- TDataSet ------------------------------------------------------------------------------
 
@@ -441,24 +442,12 @@ void TDataSet::SetActive(bool v) {
     if (v == Active()) return;
     if (v) {
         BeforeOpen(this);
-        fState = dsOpening;
-        try {
+        OpenWith([this] {
             fRecords.clear();
             InternalInitFieldDefs();
             CreateFields();
             InternalLoadRecords();
-            fState = dsBrowse;
-            Rebuild(-1);
-        } catch (...) {
-            fState = dsInactive;
-            DestroyFields();
-            throw;
-        }
-        fPos = fOrder.empty() ? -1 : 0;
-        fBof = true;
-        fEof = fOrder.empty();
-        DataEvent(deUpdateState);
-        AfterOpen(this);
+        });
     } else {
         BeforeClose(this);
         fState = dsInactive;
@@ -499,10 +488,16 @@ void TDataSet::LoadRecords(const std::vector<std::string>& fieldNames, const std
     Close();
     fFieldDefs->Clear();
     for (const auto& n : fieldNames) fFieldDefs->Add(n, ftString, 0);
-    fState = dsOpening;
-    try {
+    OpenWith([&] {
         CreateFields();
         for (const auto& r : rows) AppendRecord(r);
+    });
+}
+
+void TDataSet::OpenWith(const std::function<void()>& load) {
+    fState = dsOpening;
+    try {
+        load();
         fState = dsBrowse;
         Rebuild(-1);
     } catch (...) {
@@ -614,34 +609,29 @@ void TDataSet::Scrolled(int oldPos) {
     }
 }
 
+void TDataSet::ScrollTo(int pos, bool bof, bool eof) {
+    BeforeScroll(this);
+    int old = fPos;
+    fPos = pos;
+    fBof = bof;
+    fEof = eof;
+    Scrolled(old);
+}
+
 void TDataSet::SetRecNo(int n) {
     CheckBrowseMode();
     if (n < 1 || n > RecordCount()) return;
-    BeforeScroll(this);
-    int old = fPos;
-    fPos = n - 1;
-    fBof = fEof = false;
-    Scrolled(old);
+    ScrollTo(n - 1, false, false);
 }
 
 void TDataSet::First() {
     CheckBrowseMode();
-    BeforeScroll(this);
-    int old = fPos;
-    fPos = fOrder.empty() ? -1 : 0;
-    fBof = true;
-    fEof = fOrder.empty();
-    Scrolled(old);
+    ScrollTo(fOrder.empty() ? -1 : 0, true, fOrder.empty());
 }
 
 void TDataSet::Last() {
     CheckBrowseMode();
-    BeforeScroll(this);
-    int old = fPos;
-    fPos = RecordCount() - 1;
-    fEof = true;
-    fBof = fOrder.empty();
-    Scrolled(old);
+    ScrollTo(RecordCount() - 1, fOrder.empty(), true);
 }
 
 int TDataSet::MoveBy(int distance) {
@@ -815,11 +805,7 @@ bool TDataSet::FindKey(const std::vector<Variant>& keyValues) {
     }
     for (int p = 0; p < RecordCount(); ++p) {
         if (CompareRecords(fRecords[static_cast<size_t>(fOrder[static_cast<size_t>(p)])], key, keyValues.size()) == 0) {
-            BeforeScroll(this);
-            int old = fPos;
-            fPos = p;
-            fBof = fEof = false;
-            Scrolled(old);
+            ScrollTo(p, false, false);
             return true;
         }
     }
@@ -836,11 +822,7 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<Variant>& 
         for (size_t i = 0; i < idx.size() && match; ++i)
             match = CompareValues(rec[static_cast<size_t>(idx[i])], keyValues[i], caseInsensitive) == 0;
         if (match) {
-            BeforeScroll(this);
-            int old = fPos;
-            fPos = p;
-            fBof = fEof = false;
-            Scrolled(old);
+            ScrollTo(p, false, false);
             return true;
         }
     }

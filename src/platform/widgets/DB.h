@@ -7,6 +7,7 @@
 // InternalInitFieldDefs (fill FieldDefs) and InternalLoadRecords (call AppendRecord once per
 // record); editing, indexes and navigation come from here. LoadRecords does both from field
 // names and rows of values directly.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -358,11 +359,16 @@ protected:
 
     void CreateFields();
     void DestroyFields();
+    // Opens the set with the fields and records `load` brings, at the first record; a failure
+    // leaves it closed without fields of its own.
+    void OpenWith(const std::function<void()>& load);
     void Rebuild(int keepRecord);
     int CurrentRecord() const;  // index into fRecords, -1 when none
     int CompareRecords(const std::vector<Variant>& a, const std::vector<Variant>& b, size_t n) const;
     void SetState(TDataSetState s);
     void Scrolled(int oldPos);
+    // Moves to record `pos` (BeforeScroll first, the scroll events if it moved).
+    void ScrollTo(int pos, bool bof, bool eof);
     std::vector<int> FieldIndexes(const std::string& names) const;
 
     std::unique_ptr<TFieldDefs> fFieldDefs;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/SysUtils.h"
+#include "platform/core/Utf8.h"
 #include "platform/forms/DfmReader.h"
 #include "platform/forms/Forms.h"
 #include "platform/widgets/Menus.h"
@@ -23,18 +25,6 @@ const TTypeInfo* TypeBorderStyleLV() {
 const TTypeInfo* TypeWidth() {
     static const TTypeInfo* t = MakeIntegerType("TWidth");
     return t;
-}
-
-// Case-insensitive comparison of texts (ASCII letters folded; other characters by code).
-int CompareText(const std::string& a, const std::string& b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 using TListViewEditor = TInPlaceCaptionEditor<TCustomListView>;
@@ -73,18 +63,7 @@ struct TReaderBuf {
         for (size_t i = 0; i < u.size(); ++i) {
             uint32_t c = u[i];
             if (c >= 0xD800 && c < 0xDC00 && i + 1 < u.size()) c = 0x10000 + ((c - 0xD800) << 10) + (u[++i] - 0xDC00);
-            if (c < 0x80) r += static_cast<char>(c);
-            else if (c < 0x800) { r += static_cast<char>(0xC0 | (c >> 6)); r += static_cast<char>(0x80 | (c & 0x3F)); }
-            else if (c < 0x10000) {
-                r += static_cast<char>(0xE0 | (c >> 12));
-                r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                r += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                r += static_cast<char>(0xF0 | (c >> 18));
-                r += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                r += static_cast<char>(0x80 | (c & 0x3F));
-            }
+            AppendUtf8(r, c);
         }
         return r;
     }
@@ -883,10 +862,12 @@ TListItem* TCustomListView::GetNextItem(TListItem* start, TSearchDirection direc
     return nullptr;
 }
 
-TListItem* TCustomListView::FindCaption(int startIndex, const std::string& value, bool partial, bool inclusive,
-                                        bool wrap) const {
-    int n = fItems->Count();
-    if (n == 0) return nullptr;
+namespace {
+// The first item from startIndex (or the one after it, unless `inclusive`) on that `hit` accepts,
+// going round to the top when `wrap` is set.
+TListItem* SearchItems(TListItems* items, int startIndex, bool inclusive, bool wrap,
+                       const std::function<bool(TListItem*)>& hit) {
+    int n = items->Count();
     int first = inclusive ? startIndex : startIndex + 1;
     for (int k = 0; k < n; ++k) {
         int i = first + k;
@@ -894,27 +875,23 @@ TListItem* TCustomListView::FindCaption(int startIndex, const std::string& value
             if (!wrap) break;
             i -= n;
         }
-        if (i < 0) continue;
-        const std::string& c = fItems->Item(i)->fCaption;
-        bool hit = partial ? (c.size() >= value.size() && CompareText(c.substr(0, value.size()), value) == 0)
-                           : CompareText(c, value) == 0;
-        if (hit) return fItems->Item(i);
+        if (i >= 0 && hit(items->Item(i))) return items->Item(i);
     }
     return nullptr;
 }
+}  // namespace
+
+TListItem* TCustomListView::FindCaption(int startIndex, const std::string& value, bool partial, bool inclusive,
+                                        bool wrap) const {
+    return SearchItems(fItems.get(), startIndex, inclusive, wrap, [&](TListItem* item) {
+        const std::string& c = item->fCaption;
+        return partial ? (c.size() >= value.size() && CompareText(c.substr(0, value.size()), value) == 0)
+                       : CompareText(c, value) == 0;
+    });
+}
 
 TListItem* TCustomListView::FindData(int startIndex, intptr_t value, bool inclusive, bool wrap) const {
-    int n = fItems->Count();
-    int first = inclusive ? startIndex : startIndex + 1;
-    for (int k = 0; k < n; ++k) {
-        int i = first + k;
-        if (i >= n) {
-            if (!wrap) break;
-            i -= n;
-        }
-        if (i >= 0 && fItems->Item(i)->fData == value) return fItems->Item(i);
-    }
-    return nullptr;
+    return SearchItems(fItems.get(), startIndex, inclusive, wrap, [&](TListItem* item) { return item->fData == value; });
 }
 
 void TCustomListView::SelectRange(TListItem* from, TListItem* to) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/SysUtils.h"
+#include "platform/core/Utf8.h"
 
 namespace plat {
 
@@ -12,28 +13,11 @@ std::u32string Utf8ToChars(const std::string& text) {
     std::u32string r;
     r.reserve(text.size());
     size_t i = 0, n = text.size();
-    auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80; };
     while (i < n) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
         char32_t cp = 0;
-        size_t len = 0;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if (c >= 0xC2 && c <= 0xDF && cont(i + 1)) {
-            cp = (c & 0x1Fu) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF && cont(i + 1) && cont(i + 2)) {
-            cp = (c & 0x0Fu) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
-                 (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-            len = (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) ? 3 : 0;
-        } else if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            cp = (c & 0x07u) << 18 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 12 |
-                 (static_cast<unsigned char>(text[i + 2]) & 0x3Fu) << 6 | (static_cast<unsigned char>(text[i + 3]) & 0x3Fu);
-            len = (cp >= 0x10000 && cp <= 0x10FFFF) ? 4 : 0;
-        }
+        size_t len = DecodeUtf8(text, i, cp);
         if (len == 0) {  // not UTF-8: keep the byte
-            cp = 0xDC00 + c;
+            cp = 0xDC00 + static_cast<unsigned char>(text[i]);
             len = 1;
         }
         r += cp;
@@ -44,23 +28,8 @@ std::u32string Utf8ToChars(const std::string& text) {
 
 std::string CharToUtf8(char32_t c) {
     std::string r;
-    if (c >= 0xDC80 && c <= 0xDCFF) {
-        r += static_cast<char>(c - 0xDC00);
-    } else if (c < 0x80) {
-        r += static_cast<char>(c);
-    } else if (c < 0x800) {
-        r += static_cast<char>(0xC0 | (c >> 6));
-        r += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        r += static_cast<char>(0xE0 | (c >> 12));
-        r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        r += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        r += static_cast<char>(0xF0 | (c >> 18));
-        r += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        r += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    if (c >= 0xDC80 && c <= 0xDCFF) r += static_cast<char>(c - 0xDC00);
+    else AppendUtf8(r, c);
     return r;
 }
 

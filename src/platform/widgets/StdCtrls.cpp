@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/core/SysUtils.h"
+#include "platform/core/Utf8.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/widgets/MaskUtils.h"
@@ -314,22 +315,11 @@ void TCustomEdit::DefaultChar(char key) {
     if (fReadOnly) return;
     unsigned char u = static_cast<unsigned char>(key);
     // The bytes of a multi-byte character arrive one by one; the character goes in whole.
+    std::string typed = CollectTypedByte(fPendingChar, key);
     if (u >= 0x80) {
-        if ((u & 0xC0) == 0x80) {
-            if (fPendingChar.empty()) return;
-            fPendingChar += key;
-        } else {
-            fPendingChar.assign(1, key);
-        }
-        size_t need = (static_cast<unsigned char>(fPendingChar[0]) >= 0xF0) ? 4
-                      : (static_cast<unsigned char>(fPendingChar[0]) >= 0xE0) ? 3 : 2;
-        if (fPendingChar.size() < need) return;
-        std::string ch;
-        ch.swap(fPendingChar);
-        TypeChar(ch);
+        if (!typed.empty()) TypeChar(typed);
         return;
     }
-    fPendingChar.clear();
     if (u == 8) {
         if (fSelLength > 0) {
             ReplaceSelection("");
@@ -598,7 +588,7 @@ PLAT_REGISTER_CLASS(TRadioButton, TButtonControl) {
     b.Message(CM_DIALOGCHAR, &TRadioButton::CMDialogChar);
 }
 
-TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) {
+void TButtonControl::InitRadioButton() {
     fWidth = 113;
     fHeight = 17;
     fControlStyle = TControlStyle{csSetCaption, csDoubleClicks};
@@ -606,19 +596,30 @@ TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) {
     fTabStop = false;
 }
 
-void TRadioButton::SetChecked(bool value) {
-    if (value == fChecked) return;
-    fChecked = value;
+void TButtonControl::SetRadioChecked(bool& checked, bool value, const TClassInfo& group) {
+    if (value == checked) return;
+    checked = value;
     SetTabStop(value);
     Changed(TPeerChange::Style);
     if (!value) return;
     if (fParent) {
         std::vector<TControl*> siblings = fParent->ControlList();
         for (TControl* c : siblings)
-            if (auto* r = dynamic_cast<TRadioButton*>(c); r && r != this) r->SetChecked(false);
+            if (auto* r = dynamic_cast<TButtonControl*>(c); r && r != this && r->InheritsFrom(group)) r->SetChecked(false);
     }
     if (!fClicksDisabled) Click();
 }
+
+void TButtonControl::FocusOnAccel(TMessage& msg) {
+    if (IsAccel(static_cast<char>(msg.WParam), fText) && CanFocus()) {
+        SetFocus();
+        msg.Result = 1;
+    }
+}
+
+TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) { InitRadioButton(); }
+
+void TRadioButton::SetChecked(bool value) { SetRadioChecked(fChecked, value, StaticClass()); }
 
 void TRadioButton::SetAlignment(TAlignment a) {
     if (a == fAlignment) return;
@@ -626,12 +627,7 @@ void TRadioButton::SetAlignment(TAlignment a) {
     Changed(TPeerChange::Style);
 }
 
-void TRadioButton::CMDialogChar(TMessage& msg) {
-    if (IsAccel(static_cast<char>(msg.WParam), fText) && CanFocus()) {
-        SetFocus();
-        msg.Result = 1;
-    }
-}
+void TRadioButton::CMDialogChar(TMessage& msg) { FocusOnAccel(msg); }
 
 // ---- Memo ----------------------------------------------------------------------------------
 
@@ -1107,23 +1103,9 @@ void TCustomComboBox::UserEdited(const std::string& text, int caret) {
 }
 
 void TCustomComboBox::DefaultChar(char key) {
-    unsigned char u = static_cast<unsigned char>(key);
-    std::string ch;
-    if (u >= 0x80) {
-        if ((u & 0xC0) == 0x80) {
-            if (fPendingChar.empty()) return;
-            fPendingChar += key;
-        } else {
-            fPendingChar.assign(1, key);
-        }
-        size_t need = (static_cast<unsigned char>(fPendingChar[0]) >= 0xF0) ? 4
-                      : (static_cast<unsigned char>(fPendingChar[0]) >= 0xE0) ? 3 : 2;
-        if (fPendingChar.size() < need) return;
-        ch.swap(fPendingChar);
-    } else {
-        fPendingChar.clear();
-        ch.assign(1, key);
-    }
+    // The bytes of a multi-byte character arrive one by one; the character goes in whole.
+    std::string ch = CollectTypedByte(fPendingChar, key);
+    if (ch.empty()) return;
     if (fAutoComplete && AutoCompleteKey(ch)) return;
     if (!HasEdit()) {
         if (fAutoComplete || ch[0] == 8 || static_cast<unsigned char>(ch[0]) < 32) return;

@@ -199,6 +199,14 @@ protected:
     // it; the others click through the ordinary mouse handling.
     virtual void ButtonClicked() { Click(); }
     void DefaultKeyDown(uint16_t key, TShiftState shift) override;
+    // What radio buttons of every class share (TRadioButton, the radio buttons of control
+    // libraries): the size and style they are made with; checking one unchecks the other buttons
+    // of class `group` under the same parent and raises OnClick (unless ClicksDisabled), and a
+    // checked button is a tab stop, an unchecked one is not.
+    void InitRadioButton();
+    void SetRadioChecked(bool& checked, bool value, const TClassInfo& group);
+    // The caption's accelerator focuses the button (CM_DIALOGCHAR).
+    void FocusOnAccel(TMessage& msg);
 
     bool fClicksDisabled = false;
     bool fWordWrap = false;

@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/core/Automation.h"
+#include "platform/core/LibraryLoader.h"
 
 using namespace plat;
 
@@ -202,6 +205,39 @@ TEST_F(ClassRegistryTest, ClassFromALibraryListedInTheClassFile) {
     Variant again = CreateOleObject("Test.AutoProbe");
     EXPECT_EQ(OleCall(again, "Twice", {Ref(value)}).AsString(), "AutoProbe");
     EXPECT_EQ(value.AsInteger(), 84);
+}
+
+// The core loads class libraries only through the loader the system floor installs: a loader put
+// in its place is asked for the class file's path and then for the bare name, its reasons reach
+// the caller, and the entry it finds makes the object.
+TEST_F(ClassRegistryTest, ClassLibrariesLoadThroughTheInstalledLoader) {
+    struct TRestore {
+        TLibraryLoader Saved = InstalledLibraryLoader();
+        ~TRestore() { SetLibraryLoader(Saved); }
+    } restore;
+    std::vector<std::string> asked;
+    static int library = 0;  // any address stands for a loaded library
+    bool load = false;
+    SetLibraryLoader({[&](const std::string& name, std::string& error) -> void* {
+                          asked.push_back(name);
+                          if (load) return &library;
+                          error = "refused " + name;
+                          return nullptr;
+                      },
+                      [](void* lib, const std::string& entry) -> void* {
+                          if (lib != &library || entry != "MakeCounter") return nullptr;
+                          return reinterpret_cast<void*>(+[]() -> TAutoObject* { return new TCounter; });
+                      }});
+    WriteClassFile("[Classes]\nTest.Injected=Injected.dll;MakeCounter\n");
+    std::string path = (fFolder / "Injected.dll").string();
+    std::string refused = ErrorOf("Test.Injected");
+    EXPECT_EQ(asked, (std::vector<std::string>{path, "Injected.dll"}));
+    EXPECT_NE(refused.find("refused " + path + "; refused Injected.dll"), std::string::npos) << refused;
+    load = true;
+    asked.clear();
+    Variant obj = CreateOleObject("Test.Injected");
+    EXPECT_EQ(asked, std::vector<std::string>{path});
+    EXPECT_EQ(OleCall(obj, "NextValue").AsInteger(), 1);
 }
 
 TEST(ClassFileLocation, EnvironmentDecides) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 #include <tuple>
 
 #include <unistd.h>
@@ -384,6 +386,28 @@ TEST_F(SysUtilsTest, LocaleSettingsFromTheEnvironment) {
     }
     if (old) setenv("LC_ALL", saved.c_str(), 1);
     else unsetenv("LC_ALL");
+}
+
+// Every thread has its own settings: one thread's change (a form on the user-interface thread, a
+// test) is never read by another, which starts from the locale's settings.
+TEST_F(SysUtilsTest, EachThreadHasItsOwnSettings) {
+    FormatSettings.DateSeparator = '#';
+    FormatSettings.ShortDateFormat = "dd/mm/yyyy";
+    const TDateTime day = EncodeDate(2024, 3, 5);
+    TFormatSettings seen;
+    std::string formatted;
+    std::thread([&] {
+        seen = FormatSettings;
+        FormatSettings.DateSeparator = '!';
+        formatted = DateToStr(day);
+    }).join();
+    const TFormatSettings locale = LocaleFormatSettings();
+    EXPECT_EQ(seen.DateSeparator, locale.DateSeparator);
+    EXPECT_EQ(seen.ShortDateFormat, locale.ShortDateFormat);
+    EXPECT_NE(formatted.find('!'), std::string::npos) << formatted;
+    EXPECT_EQ(formatted.find('#'), std::string::npos) << formatted;
+    EXPECT_EQ(FormatSettings.DateSeparator, '#') << "the thread's change stays in that thread";
+    EXPECT_EQ(DateToStr(day), "05#03#2024");
 }
 
 }  // namespace

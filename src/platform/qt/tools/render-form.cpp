@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/VariantJson.h"
 #include "platform/forms/DfmReader.h"
 #include "platform/forms/Forms.h"
 #include "platform/qt/QtWidgetSet.h"
@@ -125,25 +126,9 @@ std::string WithoutHandlers(const std::string& text) {
 }
 
 std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
+    std::string out;
+    AppendJsonString(out, s);
+    return out;
 }
 
 void Describe(TComponent* c, std::vector<std::string>& out) {

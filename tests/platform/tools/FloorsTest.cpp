@@ -1,0 +1,83 @@
+// The platform's floors run one way (docs/floors.md): a file under src/platform/<floor> includes only
+// its own floor and those below it. The edges that still run backwards are listed here exactly, so a
+// new one fails and one that has gone is noticed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What each floor may include besides itself (xml and net stand on core and system beside the
+// graphics; the floors above may use them).
+const std::map<std::string, std::set<std::string>>& Below() {
+    static const std::map<std::string, std::set<std::string>> below = {
+        {"core", {}},
+        {"system", {"core"}},
+        {"xml", {"core", "system"}},
+        {"net", {"core", "system"}},
+        {"graphics", {"core", "system"}},
+        {"forms", {"core", "system", "graphics", "xml", "net"}},
+        {"widgets", {"core", "system", "graphics", "forms", "xml", "net"}},
+        {"headless", {"core", "system", "graphics", "forms", "widgets", "xml", "net"}},
+        {"qt", {"core", "system", "graphics", "forms", "widgets", "xml", "net"}},
+        {"tools", {"core", "system", "graphics", "forms", "widgets", "headless", "xml", "net"}},
+    };
+    return below;
+}
+
+// file (below src/platform) -> floor it includes against the rule.
+const std::set<std::pair<std::string, std::string>>& KnownBackwardEdges() {
+    static const std::set<std::pair<std::string, std::string>> edges = {
+        {"forms/Dialogs.cpp", "widgets"},
+        {"graphics/Bitmap.cpp", "forms"},
+        {"graphics/Bitmap.h", "forms"},
+        {"graphics/Canvas.cpp", "forms"},
+        {"graphics/Canvas.h", "forms"},
+        {"graphics/Graphics.cpp", "forms"},
+        {"graphics/Graphics.h", "forms"},
+        {"net/DBClient.cpp", "forms"},
+        {"net/DBClient.h", "widgets"},
+        {"net/SConnect.cpp", "forms"},
+        {"net/SConnect.h", "forms"},
+    };
+    return edges;
+}
+
+TEST(Floors, PlatformIncludesRunDownwards) {
+    const fs::path root = fs::path(XQ_SOURCE_DIR) / "src" / "platform";
+    ASSERT_TRUE(fs::is_directory(root)) << root;
+    const std::regex include(R"(^\s*#\s*include\s*"platform/([A-Za-z0-9_]+)/)");
+    std::set<std::pair<std::string, std::string>> backward;
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const fs::path& p = entry.path();
+        if (!entry.is_regular_file() || (p.extension() != ".h" && p.extension() != ".cpp")) continue;
+        const std::string rel = fs::relative(p, root).generic_string();
+        const std::string floor = rel.substr(0, rel.find('/'));
+        auto allowed = Below().find(floor);
+        ASSERT_NE(allowed, Below().end()) << "src/platform/" << floor << " is not a documented floor (docs/floors.md)";
+        ++files;
+        std::ifstream in(p);
+        std::string line;
+        std::smatch m;
+        while (std::getline(in, line))
+            if (std::regex_search(line, m, include) && m[1] != floor && !allowed->second.count(m[1]))
+                backward.insert({rel, m[1]});
+    }
+    EXPECT_GT(files, 100) << "the platform's sources were not found";
+    for (const auto& edge : backward)
+        EXPECT_TRUE(KnownBackwardEdges().count(edge))
+            << edge.first << " includes the higher floor " << edge.second << ": register from above instead";
+    for (const auto& edge : KnownBackwardEdges())
+        EXPECT_TRUE(backward.count(edge)) << edge.first << " no longer includes " << edge.second
+                                          << ": take it off the list here and in docs/floors.md";
+}
+
+}  // namespace
