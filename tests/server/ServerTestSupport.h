@@ -175,6 +175,26 @@ private:
     uint16_t fPort = 0;  // 0 on the first start; a restart keeps the port
 };
 
+// Makes the class registry of this process create the in-process server from the staged module,
+// serving `install` as a client installation without a server folder (ClientPath); undone when
+// the object goes.
+class TInProcessRegistration {
+public:
+    explicit TInProcessRegistration(const TTempInstall& install) {
+        const std::string registry = install.Path("registry.ini");
+        std::ofstream(registry) << "[HKEY_LOCAL_MACHINE\\Software\\QMB\\Orrery]\nClientPath=" << install.Dir() << "\n";
+        const std::string classes = install.Path("Classes.ini");
+        std::ofstream(classes) << "[Classes]\nReportCounterS.dmReportCounter=" << StageDir()
+                               << "/S_PKG/ReportCounterS.so;CreateReportCounter\n";
+        ::setenv("XQ_REGISTRY", registry.c_str(), 1);
+        ::setenv("XQ_CLASSES", classes.c_str(), 1);
+    }
+    ~TInProcessRegistration() {
+        ::unsetenv("XQ_REGISTRY");
+        ::unsetenv("XQ_CLASSES");
+    }
+};
+
 // A job request as the option form builds it: 14 environment elements, `options` options
 // (plain texts) and, when `periodic`, the period and dynamic-fields arrays.
 inline plat::Variant MakeJobRequest(const std::string& user = "U001", int options = 2, bool periodic = false) {

@@ -279,20 +279,12 @@ TEST_F(DaemonTest, ConcurrentClientsGetDistinctJobNumbers) {
 
 TEST_F(DaemonTest, ClassRegistryCreatesTheInProcessServerFromTheModule) {
     // A client installation without a server folder: the in-process server takes ClientPath.
-    const std::string registry = install.Path("registry.ini");
-    std::ofstream(registry) << "[HKEY_LOCAL_MACHINE\\Software\\QMB\\Orrery]\nClientPath=" << install.Dir() << "\n";
-    const std::string classes = install.Path("Classes.ini");
-    std::ofstream(classes) << "[Classes]\nReportCounterS.dmReportCounter=" << rcstest::StageDir()
-                           << "/S_PKG/ReportCounterS.so;CreateReportCounter\n";
-    ::setenv("XQ_REGISTRY", registry.c_str(), 1);
-    ::setenv("XQ_CLASSES", classes.c_str(), 1);
+    rcstest::TInProcessRegistration registration(install);
     Variant server(CreateOleObject("ReportCounterS.dmReportCounter"));
     Variant r = Record("in-process");
     EXPECT_EQ(OleCall(server, "InsertConTable", {Ref(r)}).AsString(), "");
     EXPECT_EQ(SchemeCount(*server.AsObject()), 1);
     EXPECT_TRUE(rcstest::fs::exists(install.Path("Data/ReportCounterS.db")));
-    ::unsetenv("XQ_REGISTRY");
-    ::unsetenv("XQ_CLASSES");
 }
 
 TEST_F(DaemonTest, CommandLineClientRunsCommandsOnOneConnection) {

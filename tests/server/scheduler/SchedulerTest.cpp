@@ -300,13 +300,7 @@ TEST(SchedulerInProcess, TheFirstJobStartsASchedulerInTheProcess) {
     fs::copy_file(XQ_TEST_MODULE, install.Path("S_PKG/XQTESTS.so"));
     // The runner is found in the installation's bin/ (the test program is not beside it).
     fs::create_directory_symlink(rcstest::StageDir() + "/bin", install.Path("bin"));
-    const std::string registry = install.Path("registry.ini");
-    std::ofstream(registry) << "[HKEY_LOCAL_MACHINE\\Software\\QMB\\Orrery]\nClientPath=" << install.Dir() << "\n";
-    const std::string classes = install.Path("Classes.ini");
-    std::ofstream(classes) << "[Classes]\nReportCounterS.dmReportCounter=" << rcstest::StageDir()
-                           << "/S_PKG/ReportCounterS.so;CreateReportCounter\n";
-    ::setenv("XQ_REGISTRY", registry.c_str(), 1);
-    ::setenv("XQ_CLASSES", classes.c_str(), 1);
+    rcstest::TInProcessRegistration registration(install);
     Variant server(CreateOleObject("ReportCounterS.dmReportCounter"));
     Variant r = rcstest::MakeJobRequest();
     r[0][8] = Variant("XQTESTS.Class1");
@@ -319,6 +313,4 @@ TEST(SchedulerInProcess, TheFirstJobStartsASchedulerInTheProcess) {
         status = rcs::TReportStore(install.Path("Data/ReportCounterS.db")).FindJob(job)->Status;
     }
     EXPECT_EQ(status, "DONE") << rcs::TReportStore(install.Path("Data/ReportCounterS.db")).FindJob(job)->Messages;
-    ::unsetenv("XQ_REGISTRY");
-    ::unsetenv("XQ_CLASSES");
 }
