@@ -447,8 +447,12 @@ private:
             }
             if (c < 0x20) Fail(fPos, "a control character must be escaped inside a text");
             if (c != '\\') {
-                out += static_cast<char>(c);
-                ++fPos;
+                // Texts must be UTF-8 where they enter: a value read here may be stored and sent on.
+                size_t n = 1;
+                char32_t cp;
+                if (c >= 0x80 && (n = DecodeUtf8(fText, fPos, cp)) == 0) Fail(fPos, "a text must be valid UTF-8");
+                out.append(fText, fPos, n);
+                fPos += n;
                 continue;
             }
             size_t escape = fPos++;

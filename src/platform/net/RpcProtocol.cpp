@@ -1,5 +1,7 @@
 #include "platform/net/RpcProtocol.h"
 
+#include "platform/core/Utf8.h"
+
 #include <sys/random.h>
 
 #include <cerrno>
@@ -284,28 +286,12 @@ std::string RpcGetText(std::string_view& in, uint32_t maxLength) {
     return text;
 }
 
-bool RpcIsValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const uint8_t c = static_cast<uint8_t>(s[i]);
-        int extra;
-        uint32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
-        else return false;
-        if (i + extra >= s.size()) return false;
-        for (int k = 1; k <= extra; ++k) {
-            const uint8_t cc = static_cast<uint8_t>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-        if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) ||
-            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
+bool RpcIsValidUtf8(const std::string& s) {
+    char32_t cp;
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = DecodeUtf8(s, i, cp);
+        if (n == 0) return false;
+        i += n;
     }
     return true;
 }

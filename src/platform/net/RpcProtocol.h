@@ -110,7 +110,7 @@ uint16_t RpcGetU16(std::string_view& in);
 uint32_t RpcGetU32(std::string_view& in);
 std::string RpcGetText(std::string_view& in, uint32_t maxLength);
 std::string RpcGetBytes(std::string_view& in, size_t count);
-bool RpcIsValidUtf8(std::string_view text);
+bool RpcIsValidUtf8(const std::string& text);  // overlong forms, surrogates and stray bytes are not
 
 // ---- Frames ------------------------------------------------------------------------------
 

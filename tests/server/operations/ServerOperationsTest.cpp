@@ -370,7 +370,13 @@ TEST_P(ServerOperations, StoreFailuresDoNotShowTheServersPaths) {
 
 // The canonical JSON form has no text for dates outside the years 1 to 9999; converting one is
 // refused instead of producing a text nobody can read back.
-TEST(VariantJsonDates, OutOfRangeDatesAreRefused) {
+TEST(VariantJsonInput, TextsMustBeUtf8) {
+    EXPECT_EQ(VariantFromJson("\"值\"").AsString(), "值");
+    for (const char* bad : {"\"\xFF\"", "\"\xC0\xAF\"", "\"\xE5\x80\"", "\"\xED\xA0\x80\""})
+        EXPECT_THROW(VariantFromJson(bad), EConvertError) << bad;
+}
+
+TEST(VariantJsonInput, OutOfRangeDatesAreRefused) {
     EXPECT_EQ(VariantToJson(Variant::Date(-693593)), "{\"$date\": \"0001-01-01T00:00:00.000\"}");
     EXPECT_EQ(VariantToJson(Variant::Date(2958465.5)), "{\"$date\": \"9999-12-31T12:00:00.000\"}");
     for (double d : {1e300, -1e300, -693594.0, 2958466.0})
