@@ -3,6 +3,7 @@
 // run, and recipients are told. The clock is simulated (RunDue), the module is the test module
 // (class XQTESTS.Class1) in a throw-away installation.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/core/VariantJson.h"
 #include "platform/net/RpcClient.h"
+#include "platform/net/RpcSocket.h"
 #include "server/JobNotification.h"
 #include "server/JobSchedule.h"
 #include "server/JobScheduler.h"
@@ -313,4 +315,57 @@ TEST(SchedulerInProcess, TheFirstJobStartsASchedulerInTheProcess) {
         status = rcs::TReportStore(install.Path("Data/ReportCounterS.db")).FindJob(job)->Status;
     }
     EXPECT_EQ(status, "DONE") << rcs::TReportStore(install.Path("Data/ReportCounterS.db")).FindJob(job)->Messages;
+}
+
+// The SMTP sender hands a mail to an SMTP server (a minimal one on a loopback port here).
+TEST(JobNotification, TheSmtpSenderDeliversAMail) {
+    TRpcSocket listener = TRpcSocket::Listen("127.0.0.1", 0);
+    const uint16_t port = listener.LocalPort();
+    std::string received;
+    std::thread server([&] {
+        TRpcSocket c = listener.Accept(10000);
+        if (!c.Valid()) return;
+        auto say = [&](const std::string& line) { c.WriteAll(line + "\r\n", 5000); };
+        auto readLine = [&] {
+            std::string line;
+            char ch;
+            while (::recv(c.Fd(), &ch, 1, 0) == 1) {
+                line += ch;
+                if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) break;
+            }
+            return line;
+        };
+        say("220 test SMTP");
+        for (;;) {
+            const std::string line = readLine();
+            if (line.empty()) return;
+            received += line;
+            const std::string verb = UpperCase(line.substr(0, 4));
+            if (verb == "EHLO" || verb == "HELO") say("250 test");
+            else if (verb == "MAIL" || verb == "RCPT") say("250 ok");
+            else if (verb == "DATA") {
+                say("354 go on");
+                for (std::string body = readLine(); !body.empty() && body != ".\r\n"; body = readLine()) received += body;
+                say("250 queued");
+            } else if (verb == "QUIT") {
+                say("221 bye");
+                return;
+            } else say("502 not here");
+        }
+    });
+    rcs::TSmtpSender sender("smtp://127.0.0.1:" + std::to_string(port), "server@example.com", "", "");
+    sender.Send({"mail", "wang@example.com", "王", "The job 00000042 (XQTR37) is done", "The job ended: done.", "k"});
+    server.join();
+    EXPECT_NE(received.find("MAIL FROM:<server@example.com>"), std::string::npos) << received;
+    EXPECT_NE(received.find("RCPT TO:<wang@example.com>"), std::string::npos) << received;
+    EXPECT_NE(received.find("Subject: The job 00000042 (XQTR37) is done"), std::string::npos) << received;
+    EXPECT_NE(received.find("The job ended: done."), std::string::npos) << received;
+    // Nobody listening: the sender says where it failed and what to check.
+    rcs::TSmtpSender nowhere("smtp://127.0.0.1:1", "server@example.com", "", "");
+    try {
+        nowhere.Send({"mail", "wang@example.com", "", "s", "b", "k"});
+        FAIL() << "a mail to nowhere was reported as sent";
+    } catch (const EOSError& e) {
+        EXPECT_NE(std::string(e.what()).find("check SmtpUrl and SmtpFrom in OrreryS.ini [Notify]"), std::string::npos);
+    }
 }
