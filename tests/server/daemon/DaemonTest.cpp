@@ -362,8 +362,13 @@ TEST_F(DaemonTest, AFrameIsBoundedByTheMemoryItsValuesTake) {
     std::string message;
     EXPECT_EQ(RpcDecodeError(answer->Payload, message), 7u);
     EXPECT_EQ(message, "malformed frame: the values would take more than 64 MiB of memory");
-    // The frame itself (16 MiB) is the most the call held: far below the 600 MB it would decode to.
+    // The frame itself (16 MiB) is the most the call held: far below the 600 MB it would decode to
+    // (with AddressSanitizer, freed memory is held back for a while, so it may count more).
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(daemon.PeakMemoryKiB(), 450 * 1024);
+#else
     EXPECT_LT(daemon.PeakMemoryKiB(), 150 * 1024);
+#endif
     // The connection goes on.
     TRpcCall call;
     call.CallId = 8;
