@@ -16,26 +16,10 @@ const Variant Unassigned;
 
 namespace {
 
-bool EqualNoCase(const std::string& a, const char* b) {
-    size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string TrimSpaces(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
 // A number as text is read in the invariant form: optional sign, digits with an optional "."
 // fraction, optional exponent; surrounding blanks are ignored. Nothing else (no "inf", no hex).
 bool TryTextToDouble(const std::string& text, double& value) {
-    std::string t = TrimSpaces(text);
+    std::string t = Trim(text);
     if (t.empty()) return false;
     size_t i = 0;
     bool negative = false;
@@ -310,9 +294,9 @@ bool Variant::AsBoolean() const {
         case varDouble: case varDate: return fDouble != 0;
         case varBoolean: return fBool;
         case varString: case varOleStr: {
-            std::string t = TrimSpaces(fText);
-            if (EqualNoCase(t, "True")) return true;
-            if (EqualNoCase(t, "False")) return false;
+            std::string t = Trim(fText);
+            if (SameText(t, "True")) return true;
+            if (SameText(t, "False")) return false;
             double d;
             if (TryParseNumber(t, d)) return d != 0;
             throw EVariantTypeCastError("Could not convert variant of type (" + TypeName(fType) +
@@ -331,8 +315,8 @@ TDateTime Variant::AsDate() const {
         case varBoolean: return fBool ? -1 : 0;
         case varString: case varOleStr: {
             TDateTime d;
-            if (TryIsoTextToDateTime(TrimSpaces(fText), d)) return d;
-            if (TryStrToDateTime(TrimSpaces(fText), d)) return d;
+            if (TryIsoTextToDateTime(Trim(fText), d)) return d;
+            if (TryStrToDateTime(Trim(fText), d)) return d;
             if (TryParseNumber(fText, d)) return d;
             throw EVariantTypeCastError("Could not convert variant of type (" + TypeName(fType) +
                                         ") into type (Date): \"" + fText +
@@ -555,9 +539,9 @@ bool Variant::operator==(const Variant& other) const {
         const Variant& rest = a.IsText() ? b : a;
         if (rest.fType == varEmpty) return text.fText.empty();
         if (rest.fType == varBoolean) {
-            std::string t = TrimSpaces(text.fText);
-            if (EqualNoCase(t, "True")) return rest.fBool;
-            if (EqualNoCase(t, "False")) return !rest.fBool;
+            std::string t = Trim(text.fText);
+            if (SameText(t, "True")) return rest.fBool;
+            if (SameText(t, "False")) return !rest.fBool;
         }
         double d;
         return TryParseNumber(text.fText, d) && d == rest.AsDouble();
