@@ -433,7 +433,13 @@ TEST_F(DaemonTest, RefusedClientsAreLogged) {
         options.Secret = secret;
         EXPECT_THROW(RpcConnectObject("127.0.0.1", daemon.Port(), kServer, options), EOleError);
     }
-    for (int i = 0; i < 100 && daemon.ErrLog().find("without proving") == std::string::npos; ++i)
+    // Each refusal is logged by the connection's own thread, in no particular order: wait for both.
+    auto bothLogged = [&daemon] {
+        const std::string log = daemon.ErrLog();
+        return log.find("without proving") != std::string::npos &&
+               log.find("wrong shared secret") != std::string::npos;
+    };
+    for (int i = 0; i < 250 && !bothLogged(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string log = daemon.ErrLog();
     EXPECT_NE(log.find("refused: wrong shared secret"), std::string::npos) << log;
