@@ -23,9 +23,13 @@ namespace rcstest {
 namespace fs = std::filesystem;
 
 inline std::string StageDir() {
-    const char* s = std::getenv("XQ_STAGE");
-    if (!s) throw std::runtime_error("XQ_STAGE is not set; run the tests through ctest");
-    return s;
+    // ctest sets XQ_STAGE; a test binary run by hand falls back to the build's own stage.
+    if (const char* s = std::getenv("XQ_STAGE"); s && *s) return s;
+#ifdef XQ_STAGE_DIR
+    return XQ_STAGE_DIR;
+#else
+    throw std::runtime_error("XQ_STAGE is not set and no stage was compiled in; run the tests through ctest");
+#endif
 }
 
 // A fresh installation folder with an OrreryS.ini; removed when the fixture goes.

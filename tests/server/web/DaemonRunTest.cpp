@@ -17,7 +17,6 @@ using namespace plat;
 namespace {
 
 TEST(DaemonRun, AQueuedJobEndsAsAReportTheViewerShows) {
-    if (!std::getenv("XQ_STAGE")) GTEST_SKIP() << "needs the staged daemon (run through ctest)";
     rcstest::TTempInstall install("[Scheduler]\nPollMs=100\n[WebReport]\nListen=127.0.0.1:0\n");
     fs::create_directories(install.Path("Data"));
     const std::string fixture = xqtest::TempInstallation("daemon");
