@@ -185,7 +185,9 @@ TEST(ErpHost, OpensTheFormInTheHostsCallingOrderAndCancels) {
     ASSERT_TRUE(std::regex_search(r.Out, code, std::regex("ResultCode: (\\d+)")));
     EXPECT_NE(r.Transcript.find("\"ResultCode\": " + code[1].str() + ","), std::string::npos);
     // The report's own form (a job form) says "cancelled"; a bare base form leaves no result.
-    if (IndexOf(events, "\"name\": \"frmXQTR37\"") != std::string::npos) EXPECT_EQ(code[1].str(), "2");
+    if (IndexOf(events, "\"name\": \"frmXQTR37\"") != std::string::npos) {
+        EXPECT_EQ(code[1].str(), "2");
+    }
     EXPECT_NE(r.Transcript.find("\"ok\": true"), std::string::npos);
 }
 
