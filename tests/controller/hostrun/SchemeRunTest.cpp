@@ -2,30 +2,12 @@
 // saves its conditions as a scheme through the scheme dialog, the scheme is renamed in place in
 // the list, reopened into the controls and deleted after the confirmation; the transcript shows
 // the server store going through exactly these changes.
-#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "support/HostRun.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path StageDir() {
-    const char* s = std::getenv("XQ_STAGE");
-    return s ? fs::path(s) : fs::path(XQ_STAGE_DIR);
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The transcript's server events, one line each, as "Operation args".
 std::vector<std::string> ServerCalls(const std::string& transcript) {
@@ -45,34 +27,7 @@ std::vector<std::string> ServerCalls(const std::string& transcript) {
     return out;
 }
 
-class SchemeRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "xq-hostrun-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        fs::copy(StageDir(), dir / "stage", fs::copy_options::recursive);
-        std::error_code ec;
-        fs::remove(dir / "stage" / "Data" / "ReportCounterS.db", ec);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    int Run(const std::string& script) {
-        std::ofstream(dir / "script.txt") << script;
-        const fs::path install = dir / "stage";
-        const std::string command = "cd '" + dir.string() + "' && XQ_PRESENTATION=headless '" +
-                                    (install / "bin" / "erp-host").string() + "' --install '" + install.string() +
-                                    "' --script script.txt --transcript transcript.json XQTR37 >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        transcript = ReadFile(dir / "transcript.json");
-        output = ReadFile(dir / "out.txt") + ReadFile(dir / "err.txt");
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    fs::path dir;
-    std::string transcript, output;
-};
+using SchemeRun = xqtest::HostRunTest;
 
 TEST_F(SchemeRun, SavedRenamedReopenedAndDeleted) {
     const int status = Run(R"(type ed05 B2026

@@ -1,62 +1,28 @@
 // Queued, timed and periodic jobs submitted through the staged erp-host (headless, scripted): the
 // transcript's Request call carries exactly the job request the option form builds.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <string>
 
 #include "platform/core/SysUtils.h"
 #include "platform/core/VariantJson.h"
+#include "support/HostRun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace plat;
 
-fs::path StageDir() {
-    const char* s = std::getenv("XQ_STAGE");
-    return s ? fs::path(s) : fs::path(XQ_STAGE_DIR);
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class JobRun : public ::testing::Test {
+class JobRun : public xqtest::HostRunTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "xq-jobrun-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        fs::copy(StageDir(), dir / "stage", fs::copy_options::recursive);
-        std::error_code ec;
-        fs::remove(dir / "stage" / "Data" / "ReportCounterS.db", ec);
+        xqtest::HostRunTest::SetUp();
         // Jobs are stored, not run: this test looks at what was submitted.
-        std::ofstream(dir / "stage" / "OrreryS.ini", std::ios::app) << "\n[Scheduler]\nWorkers=0\n";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        std::ofstream(Install() / "OrreryS.ini", std::ios::app) << "\n[Scheduler]\nWorkers=0\n";
     }
 
     // Runs the script and answers the argument of the transcript's only Request call.
     Variant SubmittedRequest(const std::string& script) {
-        std::ofstream(dir / "script.txt") << script;
-        const fs::path install = dir / "stage";
-        const std::string command = "cd '" + dir.string() + "' && XQ_PRESENTATION=headless '" +
-                                    (install / "bin" / "erp-host").string() + "' --install '" + install.string() +
-                                    "' --script script.txt --transcript transcript.json XQTR37 >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        const std::string output = ReadFile(dir / "out.txt") + ReadFile(dir / "err.txt");
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << output;
-        std::istringstream in(ReadFile(dir / "transcript.json"));
+        EXPECT_EQ(Run(script), 0) << output;
+        std::istringstream in(transcript);
         std::string line, found;
         int requests = 0;
         while (std::getline(in, line)) {
@@ -89,8 +55,6 @@ protected:
                       kind + "\", " + std::to_string(code) + R"(, "when", "", 1, "A"], "low": 1})");
         return FormatDateTime("yyyy-mm-dd hh:nn:ss", env[11].AsDate());
     }
-
-    fs::path dir;
 };
 
 const char kConditions[] = "type ed05 B2026\n";
