@@ -67,6 +67,7 @@ extern "C" __attribute__((visibility("default"))) int xq_host_render(TCustomForm
         if (!wasQt) {
             if (!QCoreApplication::instance()) {
                 setenv("QT_QPA_PLATFORM", "offscreen", 1);
+                EnsureQtRuntimeFolder();  // no runtime-folder warning in batch runs
                 static int argc = 1;
                 static char name[] = "erp-host";
                 static char* argv[] = {name, nullptr};
