@@ -96,9 +96,7 @@ void DefaultDraw(const TMenuItem& item, TCanvas& canvas, const TRect& r, bool se
             canvas.FillRect({cx - 2, mid - 1, cx + 3, mid + 2});
             canvas.FillRect({cx - 1, mid - 2, cx + 2, mid + 3});
         } else {
-            // A tick: down from the left, then up to the right.
-            for (int i = 0; i < 3; ++i) canvas.FillRect({cx - 3 + i, mid - 1 + i, cx - 2 + i, mid + 2 + i});
-            for (int i = 0; i < 4; ++i) canvas.FillRect({cx + i, mid + 1 - i, cx + 1 + i, mid + 4 - i});
+            PaintTick(canvas, cx, mid, selected ? clHighlightText : clMenuText);
         }
     }
     if (item.Default()) canvas.Font()->SetStyle(TFontStyles{fsBold});

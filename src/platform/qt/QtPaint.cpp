@@ -74,4 +74,11 @@ void TQtPaintEngine::DrawTextRun(const TTextRun& run) {
     p.drawText(x, y, after);
 }
 
+void PaintTick(TCanvas& canvas, int cx, int cy, TColor color) {
+    canvas.Brush()->SetStyle(bsSolid);
+    canvas.Brush()->SetColor(color);
+    for (int i = 0; i < 3; ++i) canvas.FillRect({cx - 3 + i, cy - 1 + i, cx - 2 + i, cy + 2 + i});
+    for (int i = 0; i < 4; ++i) canvas.FillRect({cx + i, cy + 1 - i, cx + 1 + i, cy + 4 - i});
+}
+
 }  // namespace plat

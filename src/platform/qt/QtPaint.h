@@ -31,4 +31,8 @@ private:
     TPoint fOrigin;
 };
 
+// A check mark (a tick: down from the left, then up to the right) about 8 x 6 pixels, centred on
+// (cx, cy), in the given colour: menu items and list-view check boxes draw the same one.
+void PaintTick(TCanvas& canvas, int cx, int cy, TColor color);
+
 }  // namespace plat

@@ -6,6 +6,7 @@
 // PanelRect, ItemRect, the halves of the spin button).
 #include <algorithm>
 
+#include "platform/qt/QtPaint.h"
 #include "platform/qt/QtWidgetSet.h"
 #include "platform/widgets/Animate.h"
 #include "platform/widgets/Buttons.h"
@@ -477,19 +478,35 @@ void PaintTabControl(TControl& ctl, TCanvas& canvas) {
     }
 }
 
-// The default drawing of a list view: header and rows (report), or the captions where the model
-// lays the items out; selected items in the highlight colours.
+// A list view's check box: a sunken white square, ticked when checked (grey when disabled).
+void PaintListCheckBox(TCanvas& canvas, const TRect& box, bool checked, bool enabled) {
+    canvas.Brush()->SetStyle(bsSolid);
+    canvas.Brush()->SetColor(enabled ? clWindow : clBtnFace);
+    canvas.FillRect(box);
+    Sunken(canvas, box);
+    canvas.Brush()->SetColor(cl3DDkShadow);
+    canvas.FrameRect({box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1});
+    if (checked) PaintTick(canvas, (box.Left + box.Right) / 2 - 1, (box.Top + box.Bottom) / 2 - 1, enabled ? clWindowText : clGrayText);
+}
+
+unsigned AlignmentFlags(TAlignment a) { return a == taRightJustify ? DT_RIGHT : a == taCenter ? DT_CENTER : DT_LEFT; }
+
+// The default drawing of a list view: header and rows (report), or the items where the model lays
+// them out; each item's check box (CheckBoxRect), image (drIcon: the small list, or the large one
+// centred in the icon view) and caption (drLabel); selected items in the highlight colours.
 void PaintListView(TControl& ctl, TCanvas& canvas) {
     auto& lv = static_cast<TCustomListView&>(ctl);
     TRect all{0, 0, ctl.Width(), ctl.Height()};
     canvas.SetFont(ctl.Font());
-    int header = lv.ViewStyle() == vsReport ? lv.HeaderHeight() : 0;
+    const bool report = lv.ViewStyle() == vsReport;
+    int header = report ? lv.HeaderHeight() : 0;
     std::vector<std::pair<int, int>> cols;  // left, right of each column
     for (int i = 0, x = 0; i < lv.Columns()->Count(); ++i) {
         int w = static_cast<TListColumn*>(lv.Columns()->Items(i))->Width();
         cols.push_back({x, x + w});
         x += w;
     }
+    auto column = [&](size_t i) { return static_cast<TListColumn*>(lv.Columns()->Items(static_cast<int>(i))); };
     if (header > 0) {
         for (size_t i = 0; i < cols.size(); ++i) {
             TRect r{cols[i].first, 0, cols[i].second, header};
@@ -499,40 +516,58 @@ void PaintListView(TControl& ctl, TCanvas& canvas) {
             canvas.Brush()->SetColor(clBtnShadow);
             canvas.FrameRect(r);
             canvas.Brush()->SetStyle(bsClear);
-            TRect text{r.Left + 4, r.Top, r.Right - 2, r.Bottom};
-            canvas.DrawText(static_cast<TListColumn*>(lv.Columns()->Items(i))->Caption(), text,
-                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            TRect text{r.Left + 4, r.Top, r.Right - 4, r.Bottom};
+            canvas.DrawText(column(i)->Caption(), text,
+                            AlignmentFlags(column(i)->Alignment()) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
     }
+    const bool enabled = ctl.Enabled();
+    TCustomImageList* images = lv.ViewStyle() == vsIcon ? lv.LargeImages() : lv.SmallImages();
     canvas.SetClipRect({0, header, ctl.Width(), ctl.Height()});
     for (int i = 0; i < lv.Items()->Count(); ++i) {
         TListItem* item = lv.Items()->Item(i);
         TRect r = lv.ItemRect(item, drBounds);
         if (r.Bottom <= header || r.Top >= ctl.Height()) continue;
         bool selected = item->Selected();
-        canvas.Font()->SetColor(selected ? clHighlightText : ctl.Font()->Color());
         if (selected) {
             canvas.Brush()->SetStyle(bsSolid);
             canvas.Brush()->SetColor(clHighlight);
             canvas.FillRect(r);
         }
+        if (lv.Checkboxes()) PaintListCheckBox(canvas, lv.CheckBoxRect(item), item->Checked(), enabled);
+        if (images && item->ImageIndex() >= 0 && item->ImageIndex() < images->Count()) {
+            TRect icon = lv.ItemRect(item, drIcon);
+            int x = lv.ViewStyle() == vsIcon ? (icon.Left + icon.Right - images->Width()) / 2 : icon.Left;
+            int y = lv.ViewStyle() == vsIcon ? icon.Top + 2 : (icon.Top + icon.Bottom - images->Height()) / 2;
+            images->Draw(&canvas, x, y, item->ImageIndex(), enabled);
+        }
+        canvas.Font()->SetColor(!enabled ? clGrayText : selected ? clHighlightText : ctl.Font()->Color());
         canvas.Brush()->SetStyle(bsClear);
-        if (lv.ViewStyle() == vsReport && !cols.empty()) {
+        TRect label = lv.ItemRect(item, drLabel);
+        if (report && !cols.empty()) {
             for (size_t c = 0; c < cols.size(); ++c) {
                 std::string text = c == 0 ? item->Caption()
                                    : static_cast<int>(c) - 1 < item->SubItems()->Count() ? item->SubItems()->Strings(static_cast<int>(c) - 1)
                                                                                          : std::string();
-                TRect cell{cols[c].first + 4, r.Top, cols[c].second - 2, r.Bottom};
-                canvas.DrawText(text, cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                TRect cell{c == 0 ? label.Left + 2 : cols[c].first + 4, r.Top, cols[c].second - 4, r.Bottom};
+                canvas.DrawText(text, cell, AlignmentFlags(column(c)->Alignment()) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            }
+            if (lv.GridLines()) {
+                canvas.Brush()->SetStyle(bsSolid);
+                canvas.Brush()->SetColor(clBtnFace);
+                canvas.FillRect({0, r.Bottom - 1, cols.back().second, r.Bottom});
+                for (auto& col : cols) canvas.FillRect({col.second - 1, r.Top, col.second, r.Bottom});
             }
         } else {
-            TRect label = lv.ItemRect(item, drLabel);
-            canvas.DrawText(item->Caption(), label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            TRect text{label.Left + 2, label.Top, label.Right - 2, label.Bottom};
+            canvas.DrawText(item->Caption(), text,
+                            (lv.ViewStyle() == vsIcon ? DT_CENTER | DT_TOP : DT_LEFT | DT_VCENTER) | DT_SINGLELINE | DT_NOPREFIX);
         }
     }
     canvas.ResetClipRect();
+    canvas.Brush()->SetStyle(bsSolid);
     canvas.Brush()->SetColor(clBtnShadow);
-    canvas.FrameRect(all);
+    if (lv.BorderStyle() != bsNone) canvas.FrameRect(all);
 }
 
 }  // namespace

@@ -977,6 +977,7 @@ int TCustomListView::HeaderHeight() const {
 int TCustomListView::RowHeight() const {
     int h = WidgetSet().TextHeight(*fFont, "Wg") + 4;
     if (fSmallImages) h = std::max(h, fSmallImages->Height() + 2);
+    if (fCheckboxes) h = std::max(h, CheckBoxSize + 2);
     return h;
 }
 
@@ -995,6 +996,7 @@ int TCustomListView::FitColumnWidth(int index, bool header) const {
     }
     w += 12;
     if (index == 0 && fSmallImages) w += fSmallImages->Width() + 4;
+    if (index == 0) w += CheckBoxRoom();
     return w;
 }
 
@@ -1011,7 +1013,7 @@ TTextSize TCustomListView::CellSize() const {
         case vsSmallIcon:
         case vsList: {
             int iw = fSmallImages ? fSmallImages->Width() : 16;
-            return {iw + widest + 12, RowHeight()};
+            return {CheckBoxRoom() + iw + widest + 12, RowHeight()};
         }
         case vsReport:
         default: return {0, RowHeight()};
@@ -1038,6 +1040,7 @@ TRect TCustomListView::ItemRect(const TListItem* item, TDisplayCode code) const 
     int idx = item->Index();
     if (idx < 0) return {};
     int smallW = fSmallImages ? fSmallImages->Width() : 16;
+    const int box = CheckBoxRoom();
     switch (fViewStyle) {
         case vsReport: {
             int r = RowHeight();
@@ -1045,9 +1048,10 @@ TRect TCustomListView::ItemRect(const TListItem* item, TDisplayCode code) const 
             int total = 0;
             for (int i = 0; i < fColumns->Count(); ++i) total += fColumns->Items(i)->Width();
             int col0 = fColumns->Count() ? fColumns->Items(0)->Width() : ClientWidth();
-            int iconRight = 2 + (fSmallImages ? smallW + 2 : 0);
+            int iconLeft = 2 + box;
+            int iconRight = iconLeft + (fSmallImages ? smallW + 2 : 0);
             switch (code) {
-                case drIcon: return {2, y, 2 + (fSmallImages ? smallW : 0), y + r};
+                case drIcon: return {iconLeft, y, iconLeft + (fSmallImages ? smallW : 0), y + r};
                 case drLabel: return {iconRight, y, std::max(iconRight, col0), y + r};
                 case drSelectBounds: return {fRowSelect ? 0 : iconRight, y, fRowSelect ? std::max(total, col0) : col0, y + r};
                 case drBounds:
@@ -1058,8 +1062,8 @@ TRect TCustomListView::ItemRect(const TListItem* item, TDisplayCode code) const 
             TTextSize cell = CellSize();
             int rows = ListRowCount();
             int x = (idx / rows - LeftColumn()) * cell.cx, y = (idx % rows) * cell.cy;
-            if (code == drIcon) return {x, y, x + smallW, y + cell.cy};
-            if (code == drLabel) return {x + smallW + 2, y, x + cell.cx, y + cell.cy};
+            if (code == drIcon) return {x + box, y, x + box + smallW, y + cell.cy};
+            if (code == drLabel) return {x + box + smallW + 2, y, x + cell.cx, y + cell.cy};
             return {x, y, x + cell.cx, y + cell.cy};
         }
         case vsSmallIcon:
@@ -1068,8 +1072,8 @@ TRect TCustomListView::ItemRect(const TListItem* item, TDisplayCode code) const 
             TPoint p = item->Position();
             TTextSize cell = CellSize();
             if (fViewStyle == vsSmallIcon) {
-                if (code == drIcon) return {p.X, p.Y, p.X + smallW, p.Y + cell.cy};
-                if (code == drLabel) return {p.X + smallW + 2, p.Y, p.X + cell.cx, p.Y + cell.cy};
+                if (code == drIcon) return {p.X + box, p.Y, p.X + box + smallW, p.Y + cell.cy};
+                if (code == drLabel) return {p.X + box + smallW + 2, p.Y, p.X + cell.cx, p.Y + cell.cy};
                 return {p.X, p.Y, p.X + cell.cx, p.Y + cell.cy};
             }
             int ih = fLargeImages ? std::max(fLargeImages->Height(), 32) : 32;
@@ -1078,6 +1082,22 @@ TRect TCustomListView::ItemRect(const TListItem* item, TDisplayCode code) const 
             return {p.X, p.Y, p.X + cell.cx, p.Y + cell.cy};
         }
     }
+}
+
+TRect TCustomListView::CheckBoxRect(const TListItem* item) const {
+    if (!fCheckboxes || item->Index() < 0) return {};
+    int x, y;
+    if (fViewStyle == vsIcon) {
+        // Left of the large icon, which is centred in its cell, level with the icon's middle.
+        TRect icon = ItemRect(item, drIcon);
+        x = icon.Left + 2;
+        y = icon.Top + (icon.Height() - CheckBoxSize) / 2;
+    } else {
+        TRect row = ItemRect(item, drIcon);
+        x = row.Left - CheckBoxRoom();
+        y = row.Top + (row.Height() - CheckBoxSize) / 2;
+    }
+    return {x, y, x + CheckBoxSize, y + CheckBoxSize};
 }
 
 TListItem* TCustomListView::GetItemAt(int x, int y) const {
@@ -1198,6 +1218,12 @@ void TCustomListView::MouseDown(TMouseButton button, TShiftState shift, int x, i
     }
     TListItem* hit = GetItemAt(x, y);
     TComponentWatch w(this);
+    if (hit && button == mbLeft && fCheckboxes && CheckBoxRect(hit).Contains({x, y})) {
+        // A click on the box checks or unchecks the item and leaves the selection as it is.
+        hit->SetChecked(!hit->fChecked);
+        if (w.Target) TWinControl::MouseDown(button, shift, x, y);
+        return;
+    }
     if (hit) {
         if (fMultiSelect && button == mbLeft && shift.Contains(ssCtrl)) {
             hit->SetSelected(!hit->fSelected);
@@ -1239,6 +1265,7 @@ void TCustomListView::DefaultKeyDown(uint16_t key, TShiftState shift) {
         case VK_NEXT: next = std::min(n - 1, cur + std::max(1, VisibleRowCount() - 1)); break;
         case VK_SPACE:
             if (fMultiSelect && shift.Contains(ssCtrl) && fFocusedItem) fFocusedItem->SetSelected(!fFocusedItem->fSelected);
+            else if (fCheckboxes && fFocusedItem) fFocusedItem->SetChecked(!fFocusedItem->fChecked);
             return;
         default: return;
     }

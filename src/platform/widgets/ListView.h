@@ -4,6 +4,8 @@
 // editing, icon arrangement, and the item layout the presentations draw.
 //
 // Layout (deterministic, in client coordinates; h = text height of the font, from the widgetset):
+// - check boxes (Checkboxes): a box of 13 x 13 and 2 pixels before the small icon in every style
+//   but icon, where it lies left of the large icon; rows are then at least 15 high;
 // - report: a header of h + 8 when ShowColumnHeaders; rows of R = max(h + 4, small image height + 2);
 //   item i at y = header + (i - TopIndex) * R spanning the columns (column 0 only without RowSelect);
 // - list: the same row height, items top to bottom in columns of the widest caption + icon + 12,
@@ -314,6 +316,11 @@ class TCustomListView : public TWinControl {
     // Layout.
     void Arrange(TListArrangement code);
     TRect ItemRect(const TListItem* item, TDisplayCode code = drBounds) const;
+    // With Checkboxes, an item's check box: left of its small icon (report, list, small icons) or
+    // of its large icon, CheckBoxSize square; empty without check boxes. A left click in it, or
+    // Space on the focused item, toggles Checked (through OnChanging/OnChange with ctState).
+    static constexpr int CheckBoxSize = 13;
+    TRect CheckBoxRect(const TListItem* item) const;
     TListItem* GetItemAt(int x, int y) const;
     int HeaderHeight() const;
     int RowHeight() const;
@@ -389,6 +396,8 @@ protected:
     bool SortWith(const std::function<int(TListItem*, TListItem*)>& cmp);
     TPoint GridCell(int index) const;
     TTextSize CellSize() const;
+    // The room the check boxes take left of the small icon (0 without check boxes).
+    int CheckBoxRoom() const { return fCheckboxes ? CheckBoxSize + 2 : 0; }
     void ItemDestroying(TListItem* item);
     void SelectRange(TListItem* from, TListItem* to);
 

@@ -421,6 +421,96 @@ TEST_F(PaintersFixture, TabSetDrawsTabsWhereItHitTestsAndAClickSelects) {
     EXPECT_GT(CountColour(Shot(tabs), third, selected), third.Width() * third.Height() / 3);
 }
 
+// ---- List view -----------------------------------------------------------------------------------
+
+class ListViewPainting : public PaintersFixture {
+protected:
+    void SetUp() override {
+        PaintersFixture::SetUp();
+        lv = CreateObject<TListView>(form);
+        lv->SetParent(form);
+        lv->SetBounds(10, 10, 300, 200);
+        lv->SetBorderStyle(bsNone);  // items of the first column and row touch the edge
+        lv->SetSmallImages(SolidImages(form, {clRed, clBlue}, 16));
+        lv->SetLargeImages(SolidImages(form, {clLime, clYellow}, 32));
+        lv->Columns()->Add()->SetWidth(120);
+        lv->Columns()->Add()->SetWidth(80);
+        int image = 0;
+        for (const char* s : {"Alpha", "Beta"}) {
+            TListItem* item = lv->Items()->Add();
+            item->SetCaption(s);
+            item->SetImageIndex(image++);
+            item->SubItems()->Add("x");
+        }
+        form->Show();
+    }
+    TListItem* Item(int i) { return lv->Items()->Item(i); }
+    QPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+    TListView* lv = nullptr;
+};
+
+// The small list's picture beside the caption in the report, list and small-icon styles, the large
+// one above it in the icon style: where the model puts the item's icon (drIcon).
+TEST_F(ListViewPainting, ItemsShowTheirImagesWhereTheModelPutsTheIcon) {
+    struct TCase {
+        TViewStyle style;
+        QColor first, second;
+        int area;  // pixels of one picture (less its transparent corner)
+    };
+    for (auto [style, first, second, area] : {TCase{vsReport, QColor(255, 0, 0), QColor(0, 0, 255), 255},
+                                               TCase{vsList, QColor(255, 0, 0), QColor(0, 0, 255), 255},
+                                               TCase{vsSmallIcon, QColor(255, 0, 0), QColor(0, 0, 255), 255},
+                                               TCase{vsIcon, QColor(0, 255, 0), QColor(255, 255, 0), 1023}}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        lv->SetViewStyle(style);
+        QImage img = Shot(lv);
+        EXPECT_EQ(CountColour(img, lv->ItemRect(Item(0), drIcon), first), area);
+        EXPECT_EQ(CountColour(img, lv->ItemRect(Item(1), drIcon), second), area);
+        EXPECT_EQ(CountColour(img, lv->ItemRect(Item(0), drLabel), first), 0) << "the caption's place is free";
+        EXPECT_GT(CountDark(img, lv->ItemRect(Item(0), drLabel)), 10) << "caption";
+    }
+}
+
+// Check boxes: drawn where the model hit-tests them, ticked when checked; a click on the box
+// toggles the item in the model (the selection stays), a click on the caption selects without
+// toggling, Space toggles the focused item.
+TEST_F(ListViewPainting, CheckBoxesShowTheModelsChecksAndClicksOnThemToggleIt) {
+    lv->SetCheckboxes(true);
+    Item(1)->SetChecked(true);
+    QWidget* w = Widget(lv);
+    for (TViewStyle style : {vsReport, vsList, vsSmallIcon, vsIcon}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        lv->SetViewStyle(style);
+        TRect box0 = lv->CheckBoxRect(Item(0)), box1 = lv->CheckBoxRect(Item(1));
+        ASSERT_EQ(box0.Width(), TCustomListView::CheckBoxSize);
+        EXPECT_LE(box0.Right, lv->ItemRect(Item(0), drIcon).Left + (style == vsIcon ? 32 : 0));
+        TRect inside0{box0.Left + 2, box0.Top + 2, box0.Right - 2, box0.Bottom - 2};
+        TRect inside1{box1.Left + 2, box1.Top + 2, box1.Right - 2, box1.Bottom - 2};
+        QImage img = Shot(lv);
+        EXPECT_EQ(CountDark(img, inside0), 0) << "unchecked: an empty white box";
+        EXPECT_GT(CountColour(img, inside0, QtColor(clWindow)), 60);
+        EXPECT_GT(CountDark(img, inside1), 8) << "checked: a tick";
+        // With the box's frame around it.
+        EXPECT_TRUE(Near(img.pixelColor(box0.Left, box0.Top + 5), QtColor(clBtnShadow)));
+
+        lv->ClearSelection();
+        QTest::mouseClick(w, Qt::LeftButton, {}, Centre(box0));
+        EXPECT_TRUE(Item(0)->Checked());
+        EXPECT_EQ(lv->SelCount(), 0);
+        EXPECT_GT(CountDark(Shot(lv), inside0), 8) << "the tick shows at once";
+        QTest::mouseClick(w, Qt::LeftButton, {}, Centre(box1));
+        EXPECT_FALSE(Item(1)->Checked());
+
+        QTest::mouseClick(w, Qt::LeftButton, {}, Centre(lv->ItemRect(Item(1), drLabel)));
+        EXPECT_EQ(lv->Selected(), Item(1));
+        EXPECT_FALSE(Item(1)->Checked());
+        QTest::keyClick(w, Qt::Key_Space);
+        EXPECT_TRUE(Item(1)->Checked());
+        // Back to the start for the next style.
+        Item(0)->SetChecked(false);
+    }
+}
+
 // ---- Spin button ---------------------------------------------------------------------------------
 
 TEST_F(PaintersFixture, SpinButtonsDrawTwoArrowsPressAndClickByHalf) {
