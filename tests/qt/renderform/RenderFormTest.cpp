@@ -173,4 +173,31 @@ TEST_F(RenderForm, DescriptionWithEveryDesignerPropertyRenders) {
     EXPECT_NE(j.find(R"("name":"imlGlyphs","class":"TImageList")"), std::string::npos) << j;
 }
 
+// The option form's scheme bar shows the pictures of its image list on its flat buttons: each
+// button holds the colours of its own icon (save, open, delete, view styles).
+TEST_F(RenderForm, TheSchemeBarOfTheOptionFormShowsItsIcons) {
+    fs::path png = dir / "basegene.png";
+    ASSERT_EQ(Run(std::string(XQ_SOURCE_DIR) + "/src/optionform/BaseGene.dfm " + png.string()), 0)
+        << Read(dir / "err.txt");
+    TBitmap bmp;
+    bmp.LoadFromFile(png.string());
+    // The client area starts at 4, 23 of the picture; the bar lies at 0, 21 of the scheme panel,
+    // which fills the left of the client area; buttons 25 wide, the drop-down one 39.
+    struct TButtonCase {
+        const char* name;
+        int left, width;
+        TColor icon;
+    };
+    for (auto [name, left, width, icon] : {TButtonCase{"btnInsert", 0, 25, RGB(40, 90, 200)},
+                                           TButtonCase{"btnOpen", 25, 25, RGB(255, 220, 80)},
+                                           TButtonCase{"btnDelete", 50, 25, RGB(210, 30, 30)},
+                                           TButtonCase{"ToolButton1", 75, 39, RGB(120, 170, 240)}}) {
+        int count = 0;
+        for (int y = 23 + 21; y < 23 + 21 + 24; ++y)
+            for (int x = 4 + left; x < 4 + left + width; ++x)
+                if (bmp.Pixel(x, y) == icon) ++count;
+        EXPECT_GT(count, 20) << name;
+    }
+}
+
 }  // namespace
