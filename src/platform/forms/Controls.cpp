@@ -674,6 +674,7 @@ void TControl::WndProc(TMessage& msg) {
             if (gCapture == this) SetCaptureControl(nullptr);
             break;
         case CM_PARENTFONTCHANGED: ParentFontChanged(); break;
+        case CM_FONTCHANGED: FontChanged(); break;  // also sent when the measuring widgetset changes
         case CM_PARENTCOLORCHANGED: ParentColorChanged(); break;
         case CM_PARENTSHOWHINTCHANGED: ParentShowHintChanged(); break;
         case CM_PARENTCTL3DCHANGED: ParentCtl3DChanged(); break;

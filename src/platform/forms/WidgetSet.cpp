@@ -1,5 +1,7 @@
 #include "platform/forms/WidgetSet.h"
 
+#include <list>
+
 #include "platform/core/Exceptions.h"
 #include "platform/forms/Forms.h"
 
@@ -61,6 +63,27 @@ TWidgetSet& WidgetSet() {
     return *ws;
 }
 
+namespace {
+void MakePeersDown(TWinControl* control) {
+    if (!control->HandleAllocated()) return;
+    control->Peer();
+    for (int i = 0; i < control->ControlCount(); ++i)
+        if (auto* w = dynamic_cast<TWinControl*>(control->Controls(i))) MakePeersDown(w);
+}
+
+// Children first, so a parent that arranges its children by their sizes sees the new ones.
+void TextMetricsChanged(TControl* control) {
+    TComponentWatch watch(control);
+    if (auto* w = dynamic_cast<TWinControl*>(control)) {
+        std::list<TComponentWatch> children;  // watches stay where they were made
+        for (int i = 0; i < w->ControlCount(); ++i) children.emplace_back(w->Controls(i));
+        for (auto& c : children)
+            if (c.Target) TextMetricsChanged(static_cast<TControl*>(c.Target));
+    }
+    if (watch.Target) control->Perform(CM_FONTCHANGED, 0, 0);
+}
+}  // namespace
+
 std::unique_ptr<TWidgetSet> SetWidgetSet(std::unique_ptr<TWidgetSet> ws) {
     // Peers belong to the widgetset that made them: drop them (handles stay valid).
     for (int i = 0; i < Screen->FormCount(); ++i) {
@@ -68,6 +91,14 @@ std::unique_ptr<TWidgetSet> SetWidgetSet(std::unique_ptr<TWidgetSet> ws) {
         f->DropPeers();
     }
     std::swap(Current(), ws);
+    // Sizes measured from text follow the widgetset that draws it. The new peers are made first,
+    // parents before children, so a control measured again never makes its parent's peer from
+    // inside a child's (a peer being made has no window for its children yet).
+    for (int i = 0; i < Screen->FormCount(); ++i) MakePeersDown(Screen->Forms(i));
+    std::list<TComponentWatch> forms;
+    for (int i = 0; i < Screen->FormCount(); ++i) forms.emplace_back(Screen->Forms(i));
+    for (auto& f : forms)
+        if (f.Target) TextMetricsChanged(static_cast<TControl*>(f.Target));
     return ws;
 }
 

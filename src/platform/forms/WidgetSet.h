@@ -108,7 +108,10 @@ void SetDefaultWidgetSet(TWidgetSetFactory factory);
 // when none was installed and no default registered.
 TWidgetSet& WidgetSet();
 // Installs a widgetset; existing peers are dropped first (handles stay valid, peers are
-// re-created when needed). Returns the previous one.
+// re-created: at once, parents first, for controls with handles). Text is measured by the
+// widgetset, so every control of every form then gets CM_FONTCHANGED, children before their
+// parents: what follows the text's size (auto-sized labels, panels that arrange their parts beside
+// their words) is measured again with the new one. Returns the previous one.
 std::unique_ptr<TWidgetSet> SetWidgetSet(std::unique_ptr<TWidgetSet> ws);
 
 }  // namespace plat

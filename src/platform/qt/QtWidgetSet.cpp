@@ -465,9 +465,10 @@ bool InstallQtWidgetSet() {
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     auto ws = std::make_unique<TQtWidgetSet>();
-    TQtWidgetSet* raw = ws.get();
+    // Known as the Qt widgetset before it is installed: installing makes the shown forms' peers,
+    // which find their parents' windows through it.
+    gQt = ws.get();
     SetWidgetSet(std::move(ws));
-    gQt = raw;
     InstallQtShellProperties();
     return true;
 }
