@@ -537,8 +537,9 @@ void PaintListView(TControl& ctl, TCanvas& canvas) {
         if (lv.Checkboxes()) PaintListCheckBox(canvas, lv.CheckBoxRect(item), item->Checked(), enabled);
         if (images && item->ImageIndex() >= 0 && item->ImageIndex() < images->Count()) {
             TRect icon = lv.ItemRect(item, drIcon);
+            // Centred in the icon cell of the icon style, at the left of the small icon's place.
             int x = lv.ViewStyle() == vsIcon ? (icon.Left + icon.Right - images->Width()) / 2 : icon.Left;
-            int y = lv.ViewStyle() == vsIcon ? icon.Top + 2 : (icon.Top + icon.Bottom - images->Height()) / 2;
+            int y = (icon.Top + icon.Bottom - images->Height()) / 2;
             images->Draw(&canvas, x, y, item->ImageIndex(), enabled);
         }
         canvas.Font()->SetColor(!enabled ? clGrayText : selected ? clHighlightText : ctl.Font()->Color());
