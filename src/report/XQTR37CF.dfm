@@ -214,7 +214,7 @@ inherited frmXQTR37: TfrmXQTR37
       object chk07: TBitCheckBox
         Left = 268
         Top = 211
-        Width = 120
+        Width = 197
         Height = 17
         Caption = '打印外币金额'
         TabOrder = 6
