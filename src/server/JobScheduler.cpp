@@ -32,6 +32,17 @@ std::string FirstLine(const std::string& text) {
 
 }  // namespace
 
+int OutputKindsOf(const Variant& env) {
+    // Bit 1 report file, 2 web page, 4 direct print; the report file is always wanted.
+    int kinds = 1;
+    if (env.IsArray() && env.DimCount() == 1 && env.HighBound(1) >= 13) {
+        int value = 0;
+        const Variant& v = env[13];
+        if (!v.IsArray() && !v.IsObject() && TryStrToInt(VarToStr(v), value) && value > 0 && value <= 7) kinds = value;
+    }
+    return kinds | 1;
+}
+
 TSchedulerOptions TSchedulerOptions::FromSettings(const TServerSettings& s) {
     TSchedulerOptions o;
     o.Workers = s.Workers;
@@ -165,6 +176,7 @@ void TJobScheduler::RunJob(TReportStore& store, const TJobRecord& job, double no
         const std::string module = ModuleForServerClass(settings.InstallDir, job.ServerClass);
         const Variant& env = request[0];
         const std::string ext = env.ElementCount(1) >= 14 ? VarToStr(env[14]) : std::string();
+        const int outputKinds = OutputKindsOf(env);
         const std::string reportNo = job.JobNo + runNo;
         const std::string kind = UpperCase(job.JobKind);
         // The parameters of a client-side run, and the output folder as one more element.
@@ -173,7 +185,7 @@ void TJobScheduler::RunJob(TReportStore& store, const TJobRecord& job, double no
                 ? VarArrayOf({Variant(job.JobNo), Variant(job.CompanyID), Variant(job.UserID), values,
                               Variant(job.DbName), Variant(reportNo), Variant(0), Variant(outputDir)})
                 : VarArrayOf({Variant(job.JobNo), Variant(ext), Variant(job.CompanyID), Variant(job.UserID),
-                              Variant(job.DbName), values, Variant(1), Variant(kind), Variant(reportNo), Variant(0),
+                              Variant(job.DbName), values, Variant(outputKinds), Variant(kind), Variant(reportNo), Variant(0),
                               Variant(1), Variant("936"), Variant(outputDir)});
         auto lastRenew = std::chrono::steady_clock::now();
         auto keepAlive = [&] {

@@ -37,6 +37,11 @@ struct TSchedulerOptions {
     static TSchedulerOptions FromSettings(const TServerSettings& settings);
 };
 
+// The output kinds a run passes to its report module as the flag: environment element 13 of the
+// request (bit 1 report file, 2 web page, 4 direct print), with the report file always included;
+// 1 when the element is missing or not a number from 1 to 7.
+int OutputKindsOf(const plat::Variant& environment);
+
 class TJobScheduler {
 public:
     TJobScheduler(std::shared_ptr<const TServerContext> context, TSchedulerOptions options);

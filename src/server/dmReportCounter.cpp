@@ -1,5 +1,7 @@
 #include "server/dmReportCounter.h"
 
+#include <sys/stat.h>
+
 #include <mutex>
 
 #include "environment/KOLTAGeneratorU.h"
@@ -63,6 +65,68 @@ std::string CheckValue(const Variant& v) {
     return {};
 }
 
+// Idle opened stores of this process, by file. A server object takes one when it is built and
+// gives it back when it goes, so objects made one after another (the option form's connection of
+// every report run, a daemon connection per client) do not open, check and prepare the store
+// again. A store is used by one object at a time, as before; writes still go through the one
+// writer of the file. A pooled store whose file was replaced (another inode at the name) is
+// closed instead of reused.
+class TStorePool {
+public:
+    std::unique_ptr<TReportStore> Take(const std::string& file, int busyTimeoutMs) {
+        const TIdentity id = IdentityOf(file);
+        {
+            std::lock_guard<std::mutex> guard(fLock);
+            for (auto it = fIdle.begin(); it != fIdle.end();) {
+                if (it->File != file || it->BusyTimeoutMs != busyTimeoutMs) {
+                    ++it;
+                } else if (id.Valid && it->Id == id) {
+                    std::unique_ptr<TReportStore> store = std::move(it->Store);
+                    fIdle.erase(it);
+                    return store;
+                } else {
+                    it = fIdle.erase(it);  // the file was replaced or removed: a stale connection
+                }
+            }
+        }
+        return std::make_unique<TReportStore>(file, busyTimeoutMs);
+    }
+    void Give(std::unique_ptr<TReportStore> store, int busyTimeoutMs) {
+        const TIdentity id = IdentityOf(store->FileName());
+        if (!id.Valid) return;
+        std::lock_guard<std::mutex> guard(fLock);
+        fIdle.push_back({store->FileName(), busyTimeoutMs, id, std::move(store)});
+        if (fIdle.size() > kMaxIdle) fIdle.erase(fIdle.begin());  // the longest idle goes
+    }
+
+private:
+    struct TIdentity {
+        bool Valid = false;
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        bool operator==(const TIdentity& o) const { return Valid == o.Valid && Device == o.Device && Inode == o.Inode; }
+    };
+    static TIdentity IdentityOf(const std::string& file) {
+        struct stat st{};
+        if (::stat(file.c_str(), &st) != 0) return {};
+        return {true, st.st_dev, st.st_ino};
+    }
+    struct TIdle {
+        std::string File;
+        int BusyTimeoutMs;
+        TIdentity Id;
+        std::unique_ptr<TReportStore> Store;
+    };
+    static constexpr size_t kMaxIdle = 8;
+    std::mutex fLock;
+    std::vector<TIdle> fIdle;
+};
+
+TStorePool& StorePool() {
+    static TStorePool pool;
+    return pool;
+}
+
 Variant TextArray(const std::vector<std::string>& items) {
     Variant a = VarArrayCreate({0, static_cast<int>(items.size()) - 1});
     for (size_t i = 0; i < items.size(); ++i) a[static_cast<int>(i)] = Variant(items[i]);
@@ -73,7 +137,7 @@ Variant TextArray(const std::vector<std::string>& items) {
 
 TdmReportCounter::TdmReportCounter(std::shared_ptr<const TServerContext> context, bool allowAdmin)
     : TDispatchObject(kServerClassName), fContext(std::move(context)), fAllowAdmin(allowAdmin) {
-    fStore = std::make_unique<TReportStore>(fContext->Settings.StoreFile, fContext->Settings.BusyTimeoutMs);
+    fStore = StorePool().Take(fContext->Settings.StoreFile, fContext->Settings.BusyTimeoutMs);
     RegisterMethod("InsertConTable", [this](TAutoArgs& a) { return InsertConTable(a); });
     RegisterMethod("LoadTable", [this](TAutoArgs& a) { return LoadTable(a); });
     RegisterMethod("DeleteConTable", [this](TAutoArgs& a) { return DeleteConTable(a); });
@@ -89,7 +153,9 @@ TdmReportCounter::TdmReportCounter(std::shared_ptr<const TServerContext> context
     RegisterMethod("PollMessages", [this](TAutoArgs& a) { return PollMessages(a); });
 }
 
-TdmReportCounter::~TdmReportCounter() = default;
+TdmReportCounter::~TdmReportCounter() {
+    if (fStore) StorePool().Give(std::move(fStore), fContext->Settings.BusyTimeoutMs);
+}
 
 // Every argument is checked where it enters, so whatever the store keeps can be sent again; store
 // failures reach the client without the server's file names (the log has them).

@@ -32,16 +32,19 @@ inline std::string StageDir() {
 #endif
 }
 
-// A fresh installation folder with an OrreryS.ini; removed when the fixture goes.
+// A fresh installation folder with an OrreryS.ini; removed when the fixture goes. Its web report
+// service is off unless `extraIni` has a [WebReport] section: daemons of tests running at once
+// must not fight over the service's default port (a test that wants it listens on port 0).
 class TTempInstall {
 public:
     explicit TTempInstall(const std::string& extraIni = "") {
         std::string pattern = (fs::temp_directory_path() / "rcs-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         fDir = pattern;
+        const bool web = extraIni.find("[WebReport]") != std::string::npos;
         std::ofstream(fDir / "OrreryS.ini") << "[DBE Setting]\nMainDBType=SQLITE\nMainDBName=ReportCounterS.db\n"
                                                "[DBPasswordCtrl]\nServerPort=2211\n"
-                                            << extraIni;
+                                            << (web ? "" : "[WebReport]\nEnabled=N\n") << extraIni;
     }
     ~TTempInstall() {
         std::error_code ec;
@@ -90,6 +93,50 @@ inline TRunResult RunProgram(const std::string& program, const std::vector<std::
     r.Err = Slurp(errFile);
     return r;
 }
+
+// A program running in the background until Stop (or the object goes): started with `args`, its
+// first line of standard output read (at most 20 s), its standard error left to the test's.
+class TBackgroundProgram {
+public:
+    TBackgroundProgram(const std::string& program, const std::vector<std::string>& args) {
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+        fPid = ::fork();
+        if (fPid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        char ch;
+        pollfd p{out[0], POLLIN, 0};
+        while (fLine.find('\n') == std::string::npos && ::poll(&p, 1, 20000) > 0 && ::read(out[0], &ch, 1) == 1)
+            fLine += ch;
+        ::close(out[0]);
+    }
+    ~TBackgroundProgram() { Stop(); }
+    TBackgroundProgram(const TBackgroundProgram&) = delete;
+    TBackgroundProgram& operator=(const TBackgroundProgram&) = delete;
+
+    const std::string& FirstLine() const { return fLine; }
+    // Sends SIGTERM and waits; answers the wait status (-1 when already stopped).
+    int Stop() {
+        if (fPid <= 0) return -1;
+        ::kill(fPid, SIGTERM);
+        int status = 0;
+        ::waitpid(fPid, &status, 0);
+        fPid = -1;
+        return status;
+    }
+
+private:
+    pid_t fPid = -1;
+    std::string fLine;
+};
 
 // The staged daemon serving an installation on 127.0.0.1 and a port the system chose.
 class TDaemonProcess {

@@ -11,12 +11,14 @@
 
 #include "client/host/HostApp.h"
 #include "client/host/HostScript.h"
+#include "client/host/JobWatch.h"
 #include "client/host/Transcript.h"
 #include "controller/DLLBaseCtrller.h"
 #include "environment/OrreryINI.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/VariantJson.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Messages.h"
 #include "platform/forms/Presentation.h"
@@ -135,6 +137,65 @@ void RenderForm(TCustomForm& form, const std::string& png, const std::string& la
     if (!render(&form, png.c_str(), layout.c_str(), error, sizeof error)) throw Exception(error);
 }
 
+// Once the form is gone (and only when the module used the application server during the run, so
+// a run that never reached it does not start one): waits for the run's jobs that are due now when
+// this process is their server (or as long as --job-wait says), records them, and shows or
+// records the user's on-screen messages.
+void FollowJobs(const THostOptions& options, THostApplication& app, const std::vector<TSubmittedJob>& submitted,
+                TTranscript& transcript, bool scripted, bool headless) {
+    qm::TOrreryIniC clientIni;
+    const bool pollMessages = Trim(clientIni.AutoCheckNewMsg) != "0";
+    if (submitted.empty() && !pollMessages) return;
+    try {
+        TJobWatch watch(app.Settings().InstallFolder, options.User, options.Program);
+        const int waitSec = options.JobWaitSec ? *options.JobWaitSec : watch.RunsJobsHere() ? 300 : 0;
+        std::string site;
+        Variant row;
+        try {
+            if (app.Check("CMSMA", "02", options.Db, Variant(), row, false) && row.IsArray())
+                site = VarToStr(row[row.LowBound(1)]);
+        } catch (const std::exception&) {
+            site.clear();  // no web report site: no viewer address
+        }
+        for (const TSubmittedJob& job : submitted) {
+            if (!job.DueNow) continue;
+            if (waitSec > 0)
+                std::cerr << "erp-host: waiting for job " << job.JobNo
+                          << (watch.InProcess() ? " (run by the application server in this process)" : "") << "\n";
+            const TJobOutcome o = watch.Wait(job.JobNo, waitSec);
+            std::vector<std::string> files;
+            for (const std::string& f : o.Files) files.push_back(watch.InProcess() ? (fs::path(app.Settings().InstallFolder) / f).string() : f);
+            const std::string viewer =
+                o.Status == "DONE" && !Trim(site).empty()
+                    ? ViewerAddress(Trim(site), options.User, options.Company, options.Db, app.UICodePage(),
+                                    options.Program, job.Layout, job.JobNo, o.Runs, Now())
+                    : std::string();
+            transcript.Job(job.JobNo, o.Status, o.Runs, files, viewer, o.Messages);
+            if (o.Status == "FAILED")
+                transcript.Failure("job " + job.JobNo + " failed: " + o.Messages);
+            else if (waitSec > 0 && o.Status != "DONE")
+                transcript.Failure("job " + job.JobNo + " did not end within " + std::to_string(waitSec) +
+                                   " s (status " + (o.Status.empty() ? "unknown" : o.Status) + ")");
+            if (!scripted) {
+                std::cout << "job " << job.JobNo << ": " << (o.Status.empty() ? "unknown to the server" : o.Status) << "\n";
+                for (const std::string& f : files) std::cout << "  file: " << f << "\n";
+                if (!viewer.empty()) std::cout << "  web report: " << viewer << "\n";
+            }
+        }
+        if (!pollMessages) return;
+        for (const TUserMessage& m : watch.TakeMessages()) {
+            transcript.UserMessage(options.User, m.JobNo, m.Text, m.Time);
+            if (scripted) continue;
+            if (headless) std::cout << "message (job " << m.JobNo << "): " << m.Text << "\n";
+            else MessageDlg(m.Text, mtInformation, {mbOK});
+        }
+    } catch (const std::exception& e) {
+        // The run itself is over; what could not be followed is said, and counts as a failure.
+        transcript.Failure(std::string("the jobs and messages of the run could not be followed: ") + e.what());
+        std::cerr << "erp-host: " << transcript.Failures().back() << "\n";
+    }
+}
+
 }  // namespace
 
 PLAT_REGISTER_CLASS(TNotifySink, TObject) {}
@@ -163,6 +224,10 @@ Options:
   --script FILE|-    run the commands of FILE (or standard input); headless unless --qt is
                      given (then in real windows: each command runs from Qt's loop); see below
   --transcript FILE|-  write the JSON transcript of the run to FILE (or standard output)
+  --job-wait SEC     once the form is gone, wait at most SEC seconds for the jobs the run
+                     submitted that are due now (queued or immediate); default 300 when the
+                     application server runs in this process (address 127.0.0.1: this process
+                     runs them and must not end before), else 0 (the daemon runs them)
   --help             this text
 
 Script commands (one a line, # starts a comment). NAME is a component of the active form; a
@@ -201,9 +266,15 @@ A command that opens a modal form returns once the form shows; the commands afte
 form until it closes. A dialog without a queued answer takes its default button and is recorded
 as unexpected. When the script ends, open forms close as cancelled.
 
+After the form is gone erp-host follows the jobs of the run (see --job-wait) and takes the
+user's on-screen messages from the server (unless OrreryC.ini [TaskMessageCenter Setting]
+AutoCheckNewMsg=0): in a person's run they are shown as messages, in scripted runs they are
+recorded (events "job" and "message") and listed in the summary with the jobs' output files
+and web report addresses. A job that failed or did not end in time is a failure.
+
 Exit status: 0 every expectation held, 1 one failed (or the program could not run), 2 usage error.
 The transcript: {"program", "events", "result": {"ResultCode", "ResultValue"}, "ok", "failures"};
-events: notify, host, dialog, server, object, form, call (docs/erp-host.md).
+events: notify, host, dialog, server, object, form, call, job, message (docs/erp-host.md).
 )";
 }
 
@@ -225,6 +296,13 @@ THostOptions ParseHostOptions(int argc, char** argv) {
         else if (a == "--headless") o.Presentation = TPresentationChoice::Headless;
         else if (a == "--script") o.Script = value(i, a);
         else if (a == "--transcript") o.Transcript = value(i, a);
+        else if (a == "--job-wait") {
+            const std::string v = value(i, a);
+            int seconds = -1;
+            if (!TryStrToInt(v, seconds) || seconds < 0 || seconds > 86400)
+                throw EUsageError("--job-wait needs a number of seconds from 0 to 86400, got " + v);
+            o.JobWaitSec = seconds;
+        }
         else if (!a.empty() && a[0] == '-' && a != "-") throw EUsageError("unknown option " + a);
         else if (o.Program.empty()) o.Program = a;
         else throw EUsageError("only one PROGRAM may be given (" + o.Program + ", " + a + ")");
@@ -321,7 +399,12 @@ int RunHost(const THostOptions& options) {
             return SE_OK;
         });
     }
-    SetInvokeObserver([&transcript, app](const TInvokeRecord& r) {
+    // The host's own calls on the server (following jobs) are not the module's: not recorded.
+    bool hostCalling = false;
+    std::vector<TSubmittedJob> submitted;
+    bool usedServer = false;
+    SetInvokeObserver([&transcript, app, &hostCalling, &submitted, &usedServer](const TInvokeRecord& r) {
+        if (hostCalling) return;
         Variant args = VarArrayOf(r.Args);
         Variant out;
         bool changed = !r.Failed && r.ArgsAfter.size() == r.Args.size() && !(VarArrayOf(r.ArgsAfter) == args);
@@ -330,7 +413,12 @@ int RunHost(const THostOptions& options) {
         const std::string* err = r.Failed ? &r.Error : nullptr;
         std::string service = app->ServiceName(r.Object);
         if (!service.empty()) transcript.Host(service, r.Name, args, r.Result, outp, err);
-        else if (SameText(r.Object->ClassName(), ServerClass)) transcript.Server(r.Name, args, r.Result, outp, err);
+        else if (SameText(r.Object->ClassName(), ServerClass)) {
+            transcript.Server(r.Name, args, r.Result, outp, err);
+            usedServer = true;
+            if (!r.Failed && SameText(r.Name, "Request"))
+                if (TSubmittedJob job = SubmittedJobOf(args, r.Result); !job.JobNo.empty()) submitted.push_back(job);
+        }
         else transcript.Object(r.Object->ClassName(), r.Name, args, r.Result, outp, err);
     });
     struct TCleanup {
@@ -448,6 +536,10 @@ int RunHost(const THostOptions& options) {
     runner.RunRest();
     Application->ProcessMessages();
     if (!controller->FormFreed()) call("FreeForm", Variant(), none);
+
+    // ---- The jobs of the run and the user's messages ----
+    hostCalling = true;
+    if (usedServer) FollowJobs(options, *app, submitted, transcript, scripted, headless);
 
     int resultCode = controller->ResultCode;
     Variant resultValue = controller->ResultValue;

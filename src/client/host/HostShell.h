@@ -20,6 +20,9 @@ struct THostOptions {
     std::string Script;                     // a file, or "-" for standard input
     std::string Transcript;                 // where the JSON transcript goes ("-" standard output)
     std::string Program;                    // XQTR37
+    // How long to wait, once the form is gone, for the jobs of the run that are due now; unset:
+    // 300 s when the server runs in this process (it runs them), else 0 (a daemon runs them).
+    std::optional<int> JobWaitSec;
     bool Help = false;
 };
 

@@ -75,6 +75,28 @@ void TTranscript::Call(const std::string& operation, const Variant& args, const 
     Add("call", CallMembers(operation, args, answer, nullptr, error));
 }
 
+void TTranscript::Job(const std::string& jobNo, const std::string& status, int runs,
+                      const std::vector<std::string>& files, const std::string& viewer, const std::string& messages) {
+    std::string f = "[";
+    for (size_t i = 0; i < files.size(); ++i) f += (i ? ", " : "") + JsonText(files[i]);
+    f += "]";
+    Add("job", "\"job\": " + JsonText(jobNo) + ", \"status\": " + JsonText(status) + ", \"runs\": " +
+                   std::to_string(runs) + ", \"files\": " + f + ", \"viewer\": " + JsonText(viewer) +
+                   ", \"messages\": " + JsonText(messages));
+    fJobLines.push_back("  " + jobNo + ": " + (status.empty() ? "unknown to the server" : status));
+    for (const std::string& file : files) fJobLines.push_back("    file:       " + file);
+    if (!viewer.empty()) fJobLines.push_back("    web report: " + viewer);
+    if (status == "FAILED" && !messages.empty()) fJobLines.push_back("    messages:   " + messages);
+}
+
+void TTranscript::UserMessage(const std::string& user, const std::string& jobNo, const std::string& text, double time) {
+    Add("message", "\"user\": " + JsonText(user) + ", \"job\": " + JsonText(jobNo) + ", \"text\": " +
+                       JsonText(text) + ", \"time\": " + Json(Variant::Date(time)));
+    std::string shown = text;
+    for (size_t p = 0; (p = shown.find('\n', p)) != std::string::npos;) shown.replace(p, 1, " | ");
+    fJobLines.push_back("  message for " + user + " (job " + jobNo + "): " + shown);
+}
+
 std::string TTranscript::ToJson(const std::string& program, int resultCode, const Variant& resultValue) const {
     std::ostringstream o;
     o << "{\"program\": " << JsonText(program) << ",\n \"events\": [";
@@ -106,6 +128,10 @@ std::string TTranscript::Summary(const std::string& program, int resultCode, con
     if (!fDialogLines.empty()) {
         o << "dialogs:\n";
         for (auto& d : fDialogLines) o << d << "\n";
+    }
+    if (!fJobLines.empty()) {
+        o << "jobs:\n";
+        for (auto& j : fJobLines) o << j << "\n";
     }
     o << "result: ResultCode " << resultCode << ", ResultValue " << Json(resultValue) << "\n";
     if (fFailures.empty()) {

@@ -24,6 +24,12 @@ public:
     void Form(const std::string& name, const std::string& event);
     void Call(const std::string& operation, const plat::Variant& args, const plat::Variant& answer,
               const std::string* error = nullptr);
+    // A job the run submitted, as it stood when erp-host stopped following it: its status, the
+    // output files of its last run and, when it is done, the web report viewer's address.
+    void Job(const std::string& jobNo, const std::string& status, int runs, const std::vector<std::string>& files,
+             const std::string& viewer, const std::string& messages);
+    // An on-screen message the server recorded for the user (shown to a person, recorded here).
+    void UserMessage(const std::string& user, const std::string& jobNo, const std::string& text, double time);
     // A failed expectation or command, said in words ("line 4: ...").
     void Failure(const std::string& text) { fFailures.push_back(text); }
 
@@ -44,6 +50,7 @@ private:
     void Add(const std::string& kind, const std::string& json);
     std::vector<std::string> fEvents, fKinds, fFailures, fMessages;
     std::vector<std::string> fDialogLines;
+    std::vector<std::string> fJobLines;
     int fUnexpected = 0;
 };
 

@@ -168,6 +168,7 @@ TWebReportSettings TWebReportSettings::FromInstallation(const std::string& dir) 
     s.Site = site;
     s.ModuleFolder = ConfiguredFolder(s.InstallDir, plat::Trim(ini.ReadString("WebReport", "ModuleFolder", "S_PKG")));
     s.Threads = std::clamp(ini.ReadInteger("WebReport", "Threads", 4), 1, 64);
+    s.InProcess = plat::SameText(plat::Trim(ini.ReadString("WebReport", "InProcess", "N")), "Y");
     return s;
 }
 
@@ -322,10 +323,11 @@ std::string TWebReportService::BaseUrl() const {
     return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(fImpl->BoundPort) + fImpl->Settings.Site;
 }
 
-std::unique_ptr<TWebReportService> StartWebReportService(const std::string& installDir, TWebReportService::TLog log) {
+std::unique_ptr<TWebReportService> StartWebReportService(const std::string& installDir, TWebReportService::TLog log,
+                                                         bool inProcess) {
     try {
         TWebReportSettings settings = TWebReportSettings::FromInstallation(installDir);
-        if (!settings.Enabled) return nullptr;
+        if (!settings.Enabled || (inProcess && !settings.InProcess)) return nullptr;
         auto service = std::make_unique<TWebReportService>(std::move(settings), log);
         service->Start();
         return service;

@@ -14,6 +14,9 @@
 //   Site     the path the site lives under (default /WebReport)
 //   ModuleFolder  the published folder (default S_PKG; relative to the installation, or absolute)
 //   Threads  requests served at once (default 4)
+//   InProcess  "Y": an application server running inside a client's process (the embedded
+//            default, address 127.0.0.1) serves it too, while that process runs (default N: a
+//            client process opens no listening port unless the installation asks for it)
 // docs/report-module.md describes the whole service.
 #include <cstdint>
 #include <functional>
@@ -30,6 +33,7 @@ struct TWebReportSettings {
     std::string Site = "/WebReport";
     std::string ModuleFolder;  // absolute, with a trailing '/'
     int Threads = 4;
+    bool InProcess = false;
 
     // Reads [WebReport] of <dir>/OrreryS.ini (defaults above when the file or a key is missing).
     // Raises plat::Exception for a Listen value that is no HOST:PORT.
@@ -61,6 +65,8 @@ private:
 // What a server starts at its start: the service of the installation unless [WebReport] says
 // Enabled=N; nullptr when off or when it could not start (the reason goes to `log`: a daemon
 // keeps serving its clients without the web service).
-std::unique_ptr<TWebReportService> StartWebReportService(const std::string& installDir, TWebReportService::TLog log);
+// With `inProcess` (a server inside a client's process) only when [WebReport] InProcess=Y as well.
+std::unique_ptr<TWebReportService> StartWebReportService(const std::string& installDir, TWebReportService::TLog log,
+                                                         bool inProcess = false);
 
 }  // namespace xqweb

@@ -23,6 +23,7 @@ const fs::path& Installation() {
         fs::copy(StageDir(), scratch.Path() / "stage", fs::copy_options::recursive);
         std::error_code ec;
         fs::remove(scratch.Path() / "stage" / "Data" / "ReportCounterS.db", ec);
+        DisableWebReport(scratch.Path() / "stage" / "OrreryS.ini");
         return true;
     }();
     (void)copied;

@@ -184,6 +184,7 @@ TEST(HostValidator, SchemeNamesAreCheckedInTheApplicationServersStore) {
     host::CreateSampleCompany((install.Path() / "Data" / "DB1.sqlite").string(), host::DefaultWebReportSite);
     fs::copy_file(StageDir() / "OrreryC.ini", install.Path() / "OrreryC.ini");
     fs::copy_file(StageDir() / "OrreryS.ini", install.Path() / "OrreryS.ini");
+    DisableWebReport(install.Path() / "OrreryS.ini");
     std::ofstream(install.Path() / "Classes.ini")
         << "[Classes]\nReportCounterS.dmReportCounter=" << (StageDir() / "S_PKG" / "ReportCounterS.so").string()
         << ";CreateReportCounter\n";

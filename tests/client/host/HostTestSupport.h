@@ -40,6 +40,17 @@ private:
     fs::path fPath;
 };
 
+// Turns the web report service of an installation copied from the stage off (the sample starts
+// it inside erp-host): tests running at once must not fight over its port.
+inline void DisableWebReport(const fs::path& orreryS) {
+    std::ifstream in(orreryS, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("[WebReport]");
+    text = at == std::string::npos ? text + "\n[WebReport]\nEnabled=N\n"
+                                   : text.insert(at + std::string("[WebReport]").size(), "\nEnabled=N");
+    std::ofstream(orreryS, std::ios::binary | std::ios::trunc) << text;
+}
+
 // The sample company, written once per test program into its own installation folder.
 inline const fs::path& SampleInstall() {
     static TScratch scratch;

@@ -27,7 +27,18 @@ std::vector<std::string> ServerCalls(const std::string& transcript) {
     return out;
 }
 
-using SchemeRun = xqtest::HostRunTest;
+class SchemeRun : public xqtest::HostRunTest {
+protected:
+    void SetUp() override {
+        xqtest::HostRunTest::SetUp();
+        // Tests run at once: the copy starts no web report service on the sample's port.
+        const std::filesystem::path ini = Install() / "OrreryS.ini";
+        std::string text = xqtest::ReadFile(ini);
+        const size_t at = text.find("[WebReport]");
+        if (at != std::string::npos) text.insert(at + 11, "\nEnabled=N");
+        std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
+    }
+};
 
 TEST_F(SchemeRun, SavedRenamedReopenedAndDeleted) {
     const int status = Run(R"(type ed05 B2026

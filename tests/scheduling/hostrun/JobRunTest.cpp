@@ -11,12 +11,25 @@ namespace {
 
 using namespace plat;
 
+// Puts `line` first into a section of the copy's OrreryS.ini (the first of two equal keys wins).
+void SetServerKey(const std::filesystem::path& install, const std::string& section, const std::string& line) {
+    const std::filesystem::path file = install / "OrreryS.ini";
+    std::string text = xqtest::ReadFile(file);
+    const std::string header = "[" + section + "]";
+    const size_t at = text.find(header);
+    if (at == std::string::npos) text += "\n" + header + "\n" + line + "\n";
+    else text.insert(at + header.size(), "\n" + line);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
 class JobRun : public xqtest::HostRunTest {
 protected:
     void SetUp() override {
         xqtest::HostRunTest::SetUp();
-        // Jobs are stored, not run: this test looks at what was submitted.
-        std::ofstream(Install() / "OrreryS.ini", std::ios::app) << "\n[Scheduler]\nWorkers=0\n";
+        // Jobs are stored, not run: this test looks at what was submitted. Tests run at once:
+        // no web report service on the sample's port.
+        SetServerKey(Install(), "Scheduler", "Workers=0");
+        SetServerKey(Install(), "WebReport", "Enabled=N");
     }
 
     // Runs the script and answers the argument of the transcript's only Request call.
@@ -98,6 +111,21 @@ TEST_F(JobRun, QueuedTimedAndPeriodic) {
     EXPECT_EQ(VariantToJson(r[1]), options);
     EXPECT_EQ(VariantToJson(r[3]), R"(["Y", "08:30", [1, ["1", 5]], ["20240306", 0]])");
     EXPECT_EQ(VariantToJson(r[4]), "[0]");  // this report has no date conditions of its own
+}
+
+// With the notification switch checked, the job's environment carries the recipients document
+// the switch installs (element 12): the user who submits, told on screen.
+TEST_F(JobRun, TheNotificationSwitchSendsTheRecipients) {
+    const Variant r = SubmittedRequest(std::string(kConditions) +
+                                       "set pgOption.ActivePage tsOption2\n"
+                                       "click chkNotify\n"
+                                       "answer OK\nclick btnOk\n");
+    ASSERT_TRUE(r.IsArray());
+    EXPECT_EQ(r[0][12].AsString(),
+              R"(<?xml version="1.0" encoding="GB2312"?><Root><R1 ID="U001" Name="" Type="5" Msg="YNN"/></Root>)");
+    // The server was told to run nothing here: erp-host records the job as it stands and does not wait.
+    EXPECT_NE(transcript.find(R"("kind": "job", "job": ")"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find(R"("status": "WAITING")"), std::string::npos) << transcript;
 }
 
 }  // namespace

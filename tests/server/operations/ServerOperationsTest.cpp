@@ -368,6 +368,41 @@ TEST_P(ServerOperations, StoreFailuresDoNotShowTheServersPaths) {
     EXPECT_EQ(reason.find("ReportCounterS.db"), std::string::npos) << reason;
 }
 
+// Server objects made one after another in a process reuse the opened store of the one before; a
+// store file replaced meanwhile is opened afresh, never read through the old connection.
+TEST(ServerObjectStores, AReplacedStoreFileIsOpenedAfresh) {
+    rcstest::TTempInstall install("[Scheduler]\nWorkers=0\n");
+    auto context = rcs::MakeServerContext(rcs::TServerSettings::FromInstallation(install.Dir()), [](const std::string&) {});
+    auto insert = [](TAutoObject& s, const std::string& name) {
+        Variant record = VarArrayOf({Variant(name), Variant("U001"), Variant("20240305"), Variant("XQTR37"),
+                                     Variant("ed05.text;"), Variant("B2026;"), Variant(false)});
+        return s.Call("InsertConTable", {Ref(record)}).AsString();
+    };
+    auto names = [](TAutoObject& s) {
+        Variant key = VarArrayOf({Variant("U001"), Variant("XQTR37")});
+        s.Call("LoadTable", {Ref(key)});
+        std::vector<std::string> out;
+        const Variant data = s.Call("ProviderRead", {Variant("pvdConSave")});
+        for (const Variant& r : data[1].Elements()) out.push_back(r[0].AsString());
+        return out;
+    };
+    {
+        rcs::TdmReportCounter first(context, false);
+        EXPECT_EQ(insert(first, "one"), "");
+    }
+    {
+        rcs::TdmReportCounter second(context, false);  // the first one's store
+        EXPECT_EQ(names(second), std::vector<std::string>{"one"});
+        EXPECT_EQ(insert(second, "two"), "");
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) rcstest::fs::remove(install.Path(std::string("Data/ReportCounterS.db") + suffix));
+    rcs::TdmReportCounter third(context, false);
+    EXPECT_EQ(names(third), std::vector<std::string>{});
+    EXPECT_EQ(insert(third, "three"), "");
+    EXPECT_EQ(names(third), std::vector<std::string>{"three"});
+    EXPECT_TRUE(rcstest::fs::exists(install.Path("Data/ReportCounterS.db")));
+}
+
 // The canonical JSON form has no text for dates outside the years 1 to 9999; converting one is
 // refused instead of producing a text nobody can read back.
 TEST(VariantJsonInput, TextsMustBeUtf8) {

@@ -112,6 +112,30 @@ TEST_F(SchedulerTest, EveryGenerationCodeRunsWhenDue) {
     EXPECT_EQ(p[12].AsString(), install.Dir() + "/Output/" + queued1 + "-0001");
 }
 
+// The flag a run passes carries the request's output kinds (environment element 13), so a job that
+// asked for the web page gets it; the report file is always among them.
+TEST_F(SchedulerTest, TheRequestsOutputKindsReachTheModule) {
+    Variant request = Request(0);
+    request[0][13] = Variant(2);
+    const std::string job = Submit(request);
+    EXPECT_EQ(scheduler->RunDue(Now() + 1), 1);
+    EXPECT_EQ(Params(job, 1)[6].AsInteger(), 3);
+
+    const struct {
+        Variant Kinds;
+        int Flag;
+    } cases[] = {{Variant(1), 1},   {Variant(2), 3},       {Variant(3), 3},     {Variant("3"), 3},
+                 {Variant(0), 1},   {Variant(9), 1},       {Variant("web"), 1}, {Variant(), 1},
+                 {VarArrayOf({Variant(3)}), 1}};
+    for (const auto& c : cases) {
+        Variant env = Request(0)[0];
+        env[13] = c.Kinds;
+        EXPECT_EQ(rcs::OutputKindsOf(env), c.Flag) << VariantToJson(c.Kinds);
+    }
+    // An environment without element 13 (a short request) asks for the report file.
+    EXPECT_EQ(rcs::OutputKindsOf(VarArrayCreate({1, 12})), 1);
+}
+
 TEST_F(SchedulerTest, TimedJobsWaitForTheirTime) {
     const std::string timed = Submit(Request(2, At(2030, 1, 1, 8, 0)));
     EXPECT_EQ(scheduler->RunDue(At(2029, 12, 31, 23, 59)), 0);

@@ -41,22 +41,8 @@ TEST(WebReportProgram, CommandLine) {
 TEST(WebReportProgram, ServesUntilTerminated) {
     const std::string dir = xqtest::TempInstallation("program");
     xqr::WriteFileAtomically(xqr::ReportFilesFor(dir, "U001", "000000420001").WebPage, "<p>the report</p>");
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const std::string program = Program();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::execl(program.c_str(), program.c_str(), "--install", dir.c_str(), "--listen", "127.0.0.1:0", nullptr);
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    char ch;
-    pollfd p{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && ::poll(&p, 1, 20000) > 0 && ::read(out[0], &ch, 1) == 1) line += ch;
-    ::close(out[0]);
+    rcstest::TBackgroundProgram program(Program(), {"--install", dir, "--listen", "127.0.0.1:0"});
+    const std::string& line = program.FirstLine();
     ASSERT_EQ(line.rfind("webreport-server: serving http://127.0.0.1:", 0), 0u) << line;
     const std::string base = line.substr(line.find("http://"), line.find('\n') - line.find("http://"));
     EXPECT_EQ(base.substr(base.size() - 10), "/WebReport");
@@ -67,9 +53,7 @@ TEST(WebReportProgram, ServesUntilTerminated) {
     EXPECT_EQ(answer.Status, 200);
     EXPECT_EQ(answer.Body, "<p>the report</p>");
 
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = program.Stop();
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::filesystem::remove_all(dir);
