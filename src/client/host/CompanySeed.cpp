@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -253,31 +254,32 @@ struct TItem {
     const char* Parent;
     const char* SalesAccount;   // accounting item when the bearer is a sales department
     const char* AdminAccount;   // otherwise
-    int Monthly;                // typical monthly budget per department (local currency)
+    int Monthly;                // typical monthly spending of a department (local currency)
+    double Rate;                // the share of its budget the company expects to spend
     const char* Texts[3];       // line descriptions
 };
 const TItem Items[] = {
-    {"01", "日常办公费用", "", "", "", 0, {}},
-    {"0101", "办公用品", "01", "660201", "660201", 1800, {"购买打印纸和文具", "办公耗材采购", "购买硒鼓墨盒"}},
-    {"0102", "通讯费", "01", "660203", "660203", 1200, {"手机话费报销", "宽带费用", "快递及邮寄费"}},
-    {"0103", "水电物业费", "01", "660204", "660204", 2500, {"办公室电费", "物业管理费", "饮用水费用"}},
-    {"0104", "房屋租金", "01", "660205", "660205", 9000, {"办公室月租金", "仓库租金分摊", "会议室租用"}},
-    {"02", "差旅费用", "", "", "", 0, {}},
-    {"0201", "交通费", "02", "660101", "660202", 3000, {"高铁票", "机票", "市内打车费"}},
-    {"0202", "住宿费", "02", "660101", "660202", 2600, {"出差住宿", "客户拜访住宿", "展会期间住宿"}},
-    {"0203", "出差补贴", "02", "660101", "660202", 1500, {"出差伙食补贴", "出差补助", "外勤补贴"}},
-    {"03", "业务费用", "", "", "", 0, {}},
-    {"0301", "业务招待费", "03", "660102", "660207", 2800, {"客户接待餐费", "商务宴请", "节日客户礼品"}},
-    {"0302", "广告宣传费", "03", "660103", "660103", 4000, {"网络广告投放", "宣传册印刷", "展会展位费"}},
-    {"0303", "会议费", "03", "660104", "660208", 1600, {"季度销售会议", "部门会议场地", "培训会议茶歇"}},
-    {"04", "人力费用", "", "", "", 0, {}},
-    {"0401", "培训费", "04", "660206", "660206", 1400, {"外部培训课程", "职业资格考试费", "内训讲师费"}},
-    {"0402", "招聘费", "04", "660209", "660209", 900, {"招聘网站年费", "校园招聘场地", "猎头服务费"}},
-    {"0403", "员工福利费", "04", "660210", "660210", 1300, {"节日福利", "团队建设活动", "员工体检"}},
-    {"05", "其他费用", "", "", "", 0, {}},
-    {"0501", "运输费", "05", "660105", "660211", 2200, {"货物运输费", "样品寄送", "物流配送费"}},
-    {"0502", "银行手续费", "05", "660302", "660302", 300, {"转账手续费", "汇款手续费", "网银年费"}},
-    {"0503", "研发材料费", "05", "660401", "660401", 2000, {"测试样机采购", "开发板及元器件", "软件许可费"}},
+    {"01", "日常办公费用", "", "", "", 0, 0, {}},
+    {"0101", "办公用品", "01", "660201", "660201", 1800, 0.78, {"购买打印纸和文具", "办公耗材采购", "购买硒鼓墨盒"}},
+    {"0102", "通讯费", "01", "660203", "660203", 1200, 0.92, {"手机话费报销", "宽带费用", "快递及邮寄费"}},
+    {"0103", "水电物业费", "01", "660204", "660204", 2500, 0.88, {"办公室电费", "物业管理费", "饮用水费用"}},
+    {"0104", "房屋租金", "01", "660205", "660205", 9000, 0.97, {"办公室月租金", "仓库租金分摊", "会议室租用"}},
+    {"02", "差旅费用", "", "", "", 0, 0, {}},
+    {"0201", "交通费", "02", "660101", "660202", 3000, 1.12, {"高铁票", "机票", "市内打车费"}},
+    {"0202", "住宿费", "02", "660101", "660202", 2600, 0.83, {"出差住宿", "客户拜访住宿", "展会期间住宿"}},
+    {"0203", "出差补贴", "02", "660101", "660202", 1500, 0.70, {"出差伙食补贴", "出差补助", "外勤补贴"}},
+    {"03", "业务费用", "", "", "", 0, 0, {}},
+    {"0301", "业务招待费", "03", "660102", "660207", 2800, 1.08, {"客户接待餐费", "商务宴请", "节日客户礼品"}},
+    {"0302", "广告宣传费", "03", "660103", "660103", 4000, 0.64, {"网络广告投放", "宣传册印刷", "展会展位费"}},
+    {"0303", "会议费", "03", "660104", "660208", 1600, 0.86, {"季度销售会议", "部门会议场地", "培训会议茶歇"}},
+    {"04", "人力费用", "", "", "", 0, 0, {}},
+    {"0401", "培训费", "04", "660206", "660206", 1400, 0.75, {"外部培训课程", "职业资格考试费", "内训讲师费"}},
+    {"0402", "招聘费", "04", "660209", "660209", 900, 0.61, {"招聘网站年费", "校园招聘场地", "猎头服务费"}},
+    {"0403", "员工福利费", "04", "660210", "660210", 1300, 0.95, {"节日福利", "团队建设活动", "员工体检"}},
+    {"05", "其他费用", "", "", "", 0, 0, {}},
+    {"0501", "运输费", "05", "660105", "660211", 2200, 0.90, {"货物运输费", "样品寄送", "物流配送费"}},
+    {"0502", "银行手续费", "05", "660302", "660302", 300, 1.04, {"转账手续费", "汇款手续费", "网银年费"}},
+    {"0503", "研发材料费", "05", "660401", "660401", 2000, 0.80, {"测试样机采购", "开发板及元器件", "软件许可费"}},
 };
 
 struct TAccount {
@@ -455,40 +457,12 @@ void CreateSampleCompany(const std::string& fileName, const std::string& webRepo
                            "七月调整销售费用"});
         w.Insert("OMSMG", {"B2025", "2025年度费用预算", "2025", "20250101", "20251231", "RMB", "N", "已结案"});
         const char* plans[] = {"B2026", "B2026A"};
-        for (const char* plan : plans) {
-            bool adjusted = std::string(plan) == "B2026A";
-            for (const auto& d : Depts) {
-                for (const auto& it : Items) {
-                    if (!it.Parent[0]) continue;
-                    for (int m = 1; m <= 12; ++m) {
-                        double base = it.Monthly * (d.Sales ? 1.3 : 0.8);
-                        double swing = 0.85 + 0.01 * seq.Below(31);
-                        double amount = std::round(base * swing / 10.0) * 10.0;
-                        if (adjusted && d.Sales && m >= 7) amount = std::round(amount * 1.1 / 10.0) * 10.0;
-                        w.Insert("OMSMH", {plan, it.Code, "1", d.Code, std::to_string(year) + Two(m), Num(amount)});
-                    }
-                }
-            }
-            // The same plan by accounting item: the monthly sum of the items booked on it.
-            for (const auto& a : Accounts) {
-                if (a.Level == 1) continue;
-                for (int m = 1; m <= 12; ++m) {
-                    double total = 0;
-                    for (const auto& it : Items)
-                        if (it.Parent[0] && (std::string(it.SalesAccount) == a.Code || std::string(it.AdminAccount) == a.Code))
-                            total += it.Monthly * 4.0;
-                    if (total == 0) continue;
-                    if (adjusted && m >= 7) total *= 1.05;
-                    w.Insert("OMSMH", {plan, "", "3", a.Code, std::to_string(year) + Two(m), Num(std::round(total))});
-                }
-            }
-            // And by employee: a travel allowance per person and month.
-            for (const auto& e : emps)
-                for (int m = 1; m <= 12; ++m)
-                    w.Insert("OMSMH", {plan, "0201", "2", e.Code, std::to_string(year) + Two(m), Num(adjusted ? 1100 : 1000)});
-        }
 
-        // A year of expenses: on every working day a few documents of one to three lines.
+        // A year of expenses: on every working day a few documents of one to three lines. What
+        // was spent per department, employee and accounting item and budget item is kept for
+        // the budgets below.
+        std::map<std::pair<std::string, std::string>, double> spentByDept, spentByEmp;  // (bearer, item)
+        std::map<std::string, double> spentByAccount;
         int docNo = 0;
         for (int m = 1; m <= 12; ++m) {
             for (int d = 1; d <= DaysIn(year, m); ++d) {
@@ -517,9 +491,68 @@ void CreateSampleCompany(const std::string& fileName, const std::string& webRepo
                         char date[32];
                         std::snprintf(date, sizeof date, "%d%02d%02d", year, m, d);
                         std::string plan = m >= 7 ? "B2026A" : "B2026";
-                        w.Insert("OMSTA", {doc, Int(l), date, e.Dept, e.Code, sales ? it->SalesAccount : it->AdminAccount,
-                                           it->Code, cur->Code, Rate(cur->Rate), Num(foreign), Num(local), plan,
-                                           it->Texts[seq.Below(3)]});
+                        const char* account = sales ? it->SalesAccount : it->AdminAccount;
+                        w.Insert("OMSTA", {doc, Int(l), date, e.Dept, e.Code, account, it->Code, cur->Code,
+                                           Rate(cur->Rate), Num(foreign), Num(local), plan, it->Texts[seq.Below(3)]});
+                        spentByDept[{e.Dept, it->Code}] += local;
+                        spentByEmp[{e.Code, it->Code}] += local;
+                        spentByAccount[account] += local;
+                    }
+                }
+            }
+        }
+
+        // Budgets of 2026, set the way a budget office would from what each bearer spends: the
+        // year's spending divided by the rate it is expected to reach, spread over the months.
+        // Rates differ by budget item (travel and entertainment run over budget, recruiting
+        // stays far below) and a little by department, so the report shows rates from about 60 %
+        // to 120 % with a few lines over budget. Its own sequence, so the budgets never move
+        // the expenses above.
+        TSequence budgetSeq(2026);
+        auto monthly = [&budgetSeq](double yearly) {
+            return std::max(10.0, std::round(yearly / 12.0 * (0.9 + 0.01 * budgetSeq.Below(21)) / 10.0) * 10.0);
+        };
+        std::map<std::string, double> deptFactor;
+        for (const auto& d : Depts) deptFactor[d.Code] = 0.92 + 0.01 * budgetSeq.Below(17);
+        for (const char* plan : plans) {
+            bool adjusted = std::string(plan) == "B2026A";
+            for (const auto& d : Depts) {
+                for (const auto& it : Items) {
+                    if (!it.Parent[0]) continue;
+                    const double spent = spentByDept[{d.Code, it.Code}];
+                    // A line nobody spent on still has a small allowance.
+                    const double yearly = spent > 0 ? spent / (it.Rate * deptFactor[d.Code]) : it.Monthly * 0.5;
+                    for (int m = 1; m <= 12; ++m) {
+                        double amount = monthly(yearly);
+                        if (adjusted && d.Sales && m >= 7) amount = std::round(amount * 1.1 / 10.0) * 10.0;
+                        w.Insert("OMSMH", {plan, it.Code, "1", d.Code, std::to_string(year) + Two(m), Num(amount)});
+                    }
+                }
+            }
+            // The same plan by accounting item (no budget item).
+            for (const auto& a : Accounts) {
+                if (a.Level == 1 || spentByAccount[a.Code] <= 0) continue;
+                const double yearly = spentByAccount[a.Code] / (0.70 + 0.01 * budgetSeq.Below(41));
+                for (int m = 1; m <= 12; ++m) {
+                    double amount = monthly(yearly);
+                    if (adjusted && m >= 7) amount = std::round(amount * 1.05 / 10.0) * 10.0;
+                    w.Insert("OMSMH", {plan, "", "3", a.Code, std::to_string(year) + Two(m), Num(amount)});
+                }
+            }
+            // And by employee: each person's budget for the items he or she spends on.
+            for (const auto& e : emps) {
+                const double rate = 0.75 + 0.01 * budgetSeq.Below(41);
+                bool sales = false;
+                for (const auto& dp : Depts)
+                    if (e.Dept == dp.Code) sales = dp.Sales;
+                for (const auto& it : Items) {
+                    if (!it.Parent[0]) continue;
+                    const double spent = spentByEmp[{e.Code, it.Code}];
+                    if (spent <= 0) continue;
+                    for (int m = 1; m <= 12; ++m) {
+                        double amount = monthly(spent / rate);
+                        if (adjusted && sales && m >= 7) amount = std::round(amount * 1.1 / 10.0) * 10.0;
+                        w.Insert("OMSMH", {plan, it.Code, "2", e.Code, std::to_string(year) + Two(m), Num(amount)});
                     }
                 }
             }
