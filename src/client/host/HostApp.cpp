@@ -385,7 +385,22 @@ std::string THostApplication::GetFileList(const Variant& request) {
     localtime_r(&st.st_mtime, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
-    return "<Modify>" + std::string(stamp) + "</Modify><Path>" + found + "</Path>";
+    // The download fetches "<folder of Path>/<name>.zip": the installation's web report service
+    // publishes S_PKG under "<site>/Modules/" and answers such a name with the file zipped, so
+    // the company's web report site (CMSMA/02) makes a path the download can use. Without a
+    // site, the file's own path (a download then needs the archive beside it).
+    std::string site;
+    try {
+        Variant row;
+        if (Check("CMSMA", "02", fSettings.DbName, Variant(), row, false) && row.IsArray())
+            site = Trim(Text(row[row.LowBound()]));
+    } catch (const std::exception&) {
+        site.clear();
+    }
+    while (!site.empty() && site.back() == '/') site.pop_back();
+    const bool web = site.rfind("http://", 0) == 0 || site.rfind("https://", 0) == 0;
+    const std::string path = web ? site + "/Modules/" + fs::path(found).filename().string() : found;
+    return "<Modify>" + std::string(stamp) + "</Modify><Path>" + path + "</Path>";
 }
 
 }  // namespace host

@@ -2,6 +2,10 @@
 // shapes the forms read, messages in three languages, system information, SIMPLESQL's guard.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <fstream>
 #include <regex>
 
@@ -215,4 +219,37 @@ TEST(HostValidator, SchemeNamesAreCheckedInTheApplicationServersStore) {
     EXPECT_FALSE(app->Check("GENES", "01", "DB1", KeyArray({"月度部门费用", "U001", "XQTR37"}), row, true));  // another user's
     EXPECT_FALSE(app->Check("GENES", "01", "DB1", KeyArray({"月度部门费用", "U002", "XQTR38"}), row, true));  // another program
     EXPECT_FALSE(app->Check("GENES", "01", "DB1", KeyArray({"年度", "U002", "XQTR37"}), row, true));
+}
+
+// GetFileList describes a server module so the new-file download can fetch it: the company's web
+// report site publishes S_PKG under "<site>/Modules/" (answering "<name>.zip" with the file
+// zipped); without a site, the file's own path. Only files of S_PKG, found ignoring case.
+TEST(HostApp, ModuleDescriptionsNameTheWebReportsPublishedFile) {
+    struct TCase {
+        const char* Site;
+        const char* Asked;
+        const char* Path;  // "" no description; "@" the file's own path
+    } cases[] = {
+        {host::DefaultWebReportSite, "xqtr37s.so", "http://127.0.0.1:2280/WebReport/Modules/XQTR37S.so"},
+        {"http://reports.example:8080/WebReport/", "XQTR37S.so", "http://reports.example:8080/WebReport/Modules/XQTR37S.so"},
+        {"", "xqtr37s.so", "@"},
+        {host::DefaultWebReportSite, "XQTR99S.so", ""},
+        {host::DefaultWebReportSite, "../OrreryS.ini", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Site) + " " + c.Asked);
+        TScratch install;
+        host::CreateSampleCompany((install.Path() / "Data" / "DB1.sqlite").string(), c.Site);
+        fs::create_directories(install.Path() / "S_PKG");
+        const fs::path module = install.Path() / "S_PKG" / "XQTR37S.so";
+        std::ofstream(module) << "module";
+        struct tm t{};
+        t.tm_year = 2026 - 1900, t.tm_mon = 11, t.tm_mday = 12, t.tm_hour = 10, t.tm_min = 30, t.tm_sec = 5, t.tm_isdst = -1;
+        const timespec times[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, module.c_str(), times, 0), 0);
+        host::THostApplication app(host::THostSettings{install.Path().string(), "C01", "DB1", "936"});
+        const std::string path = std::string(c.Path) == "@" ? module.string() : c.Path;
+        EXPECT_EQ(app.GetFileList(VarArrayOf({Variant(c.Asked)})),
+                  path.empty() ? "" : "<Modify>20261212103005</Modify><Path>" + path + "</Path>");
+    }
 }
