@@ -127,6 +127,35 @@ TStorePool& StorePool() {
     return pool;
 }
 
+// "<article> scheme named "<name>" <what> for user <user> and program <program>", the words of
+// every answer about one scheme.
+std::string AboutScheme(const char* article, const std::string& name, const char* what, const std::string& user,
+                        const std::string& program) {
+    return std::string(article) + " scheme named \"" + name + "\" " + what + " for user " + user + " and program " +
+           program;
+}
+
+// The rights record "db,user,program,rights" cannot carry a comma inside its fields: the reason
+// when one of `items` holds one, else "".
+std::string CommaProblem(const std::vector<std::string>& items) {
+    for (const std::string& item : items)
+        if (item.find(',') != std::string::npos)
+            return "\"" + item + "\" contains a comma, which the rights record cannot carry";
+    return {};
+}
+
+// What a validated request says about its job.
+void TakeFacts(TJobRecord& job, const TJobFacts& facts) {
+    job.ProgramID = facts.ProgramID;
+    job.UserID = facts.UserID;
+    job.CompanyID = facts.CompanyID;
+    job.DbName = facts.DbName;
+    job.ServerClass = facts.ServerClass;
+    job.JobKind = facts.JobKind;
+    job.GenerationCode = facts.GenerationCode;
+    job.Periodic = facts.Periodic;
+}
+
 Variant TextArray(const std::vector<std::string>& items) {
     Variant a = VarArrayCreate({0, static_cast<int>(items.size()) - 1});
     for (size_t i = 0; i < items.size(); ++i) a[static_cast<int>(i)] = Variant(items[i]);
@@ -225,8 +254,7 @@ Variant TdmReportCounter::InsertConTable(TAutoArgs& a) {
     const TSchemeRecord r{f[0], f[1], f[3], f[4], f[5], f[2]};
     switch (fStore->InsertScheme(r, replace)) {
         case TReportStore::TInsertResult::Exists:
-            return Answer("InsertConTable", "a scheme named \"" + r.NCONDITION + "\" already exists for user " +
-                                                r.CREATOR + " and program " + r.PROGRAMME +
+            return Answer("InsertConTable", AboutScheme("a", r.NCONDITION, "already exists", r.CREATOR, r.PROGRAMME) +
                                                 "; choose another name or replace it");
         case TReportStore::TInsertResult::Inserted:
         case TReportStore::TInsertResult::Replaced:
@@ -250,8 +278,7 @@ Variant TdmReportCounter::DeleteConTable(TAutoArgs& a) {
     std::string error;
     if (!ReadTexts(a[0], 3, f, error, "[scheme name, UserID, ProgramID]")) return Answer("DeleteConTable", error);
     if (!fStore->DeleteScheme(f[0], f[1], f[2]))
-        return Answer("DeleteConTable", "no scheme named \"" + f[0] + "\" exists for user " + f[1] + " and program " +
-                                            f[2]);
+        return Answer("DeleteConTable", AboutScheme("no", f[0], "exists", f[1], f[2]));
     return Variant(std::string());
 }
 
@@ -266,11 +293,10 @@ Variant TdmReportCounter::ChangeConName(TAutoArgs& a) {
     if (error = CheckName("the new scheme name", to[0]); !error.empty()) return Answer("ChangeConName", error);
     switch (fStore->RenameScheme(from[0], to[0], from[1], from[2])) {
         case TReportStore::TRenameResult::NotFound:
-            return Answer("ChangeConName", "no scheme named \"" + from[0] + "\" exists for user " + from[1] +
-                                               " and program " + from[2]);
+            return Answer("ChangeConName", AboutScheme("no", from[0], "exists", from[1], from[2]));
         case TReportStore::TRenameResult::TargetExists:
-            return Answer("ChangeConName", "a scheme named \"" + to[0] + "\" already exists for user " + from[1] +
-                                               " and program " + from[2] + "; choose another name");
+            return Answer("ChangeConName",
+                          AboutScheme("a", to[0], "already exists", from[1], from[2]) + "; choose another name");
         case TReportStore::TRenameResult::Renamed:
             break;
     }
@@ -282,9 +308,7 @@ Variant TdmReportCounter::GetPower(TAutoArgs& a) {
     std::vector<std::string> f;
     std::string error;
     if (!ReadTexts(a[0], 3, f, error, "[DbName, UserID, ProgramID, \"\"]")) throw EOleException("GetPower: " + error);
-    for (const std::string& item : f)
-        if (item.find(',') != std::string::npos)
-            throw EOleException("GetPower: \"" + item + "\" contains a comma, which the rights record cannot carry");
+    if (error = CommaProblem(f); !error.empty()) throw EOleException("GetPower: " + error);
     const auto rights = fStore->FindRights(f[0], f[1], f[2], kFullRights, kNoRights);
     return VarArrayOf({Variant(f[1]), Variant(f[0] + "," + f[1] + "," + f[2] + "," + rights.Rights)});
 }
@@ -301,9 +325,7 @@ Variant TdmReportCounter::SetPower(TAutoArgs& a) {
         if (error = CheckName(i == 0 ? "the database" : i == 1 ? "the user id" : "the program id", f[i]);
             !error.empty())
             return Answer("SetPower", error);
-    for (const std::string& item : f)
-        if (item.find(',') != std::string::npos)
-            return Answer("SetPower", "\"" + item + "\" contains a comma, which the rights record cannot carry");
+    if (error = CommaProblem(f); !error.empty()) return Answer("SetPower", error);
     if (f[3].size() > 64) return Answer("SetPower", "a rights code has at most 64 characters");
     if (f[3].empty())
         fStore->DeleteRights(f[0], f[1], f[2]);
@@ -323,15 +345,8 @@ Variant TdmReportCounter::Request(TAutoArgs& a) {
     }
     TJobRecord job;
     job.Origin = "Q";
-    job.ProgramID = facts.ProgramID;
-    job.UserID = facts.UserID;
-    job.CompanyID = facts.CompanyID;
-    job.DbName = facts.DbName;
-    job.ServerClass = facts.ServerClass;
-    job.JobKind = facts.JobKind;
-    job.GenerationCode = facts.GenerationCode;
+    TakeFacts(job, facts);
     job.RunTime = facts.RunTime;
-    job.Periodic = facts.Periodic;
     job.Status = "WAITING";
     job.Created = Now();
     // Queued and immediate jobs are due at once, timed and periodic ones at their run time.
@@ -361,15 +376,7 @@ Variant TdmReportCounter::Request1(TAutoArgs& a) {
     job.RunTime = job.Created;
     if (request.IsArray()) {
         try {
-            const TJobFacts facts = ValidateJobRequest(request);
-            job.ProgramID = facts.ProgramID;
-            job.UserID = facts.UserID;
-            job.CompanyID = facts.CompanyID;
-            job.DbName = facts.DbName;
-            job.ServerClass = facts.ServerClass;
-            job.JobKind = facts.JobKind;
-            job.GenerationCode = facts.GenerationCode;
-            job.Periodic = facts.Periodic;
+            TakeFacts(job, ValidateJobRequest(request));
         } catch (const EJobRequestError& e) {
             return JobError("Request1", e.Message());
         }

@@ -28,6 +28,7 @@
 #include "platform/core/VariantJson.h"
 #include "platform/net/RpcClient.h"
 #include "server/dmReportCounter.h"
+#include "platform/tools/ProgramOptions.h"
 
 using namespace plat;
 
@@ -323,14 +324,7 @@ int main(int argc, char** argv) {
     int i = 1;
     for (; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (a == "--version") {
-            std::cout << kVersion << "\n";
-            return 0;
-        }
+        if (AnswerHelpOrVersion(a, kUsage, kVersion)) return 0;
         auto value = [&](std::string& target) {
             if (i + 1 >= argc) return false;
             target = argv[++i];

@@ -10,6 +10,7 @@
 #include "platform/core/SysUtils.h"
 #include "server/JobScheduler.h"
 #include "server/ReportCounterDaemon.h"
+#include "platform/tools/ProgramOptions.h"
 #include "server/web/WebReportService.h"
 
 using namespace plat;
@@ -56,14 +57,7 @@ int main(int argc, char** argv) {
     int idle = 0, read = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a == "--version") {
-            std::printf("%s\n", kVersion);
-            return 0;
-        }
+        if (AnswerHelpOrVersion(a, kUsage, kVersion)) return 0;
         const bool takesValue = a == "--install" || a == "--listen" || a == "--idle-timeout" || a == "--read-timeout";
         if (!takesValue) return Usage("unknown option " + a);
         if (i + 1 >= argc) return Usage(a + " needs a value");

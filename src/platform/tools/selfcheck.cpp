@@ -12,6 +12,7 @@
 #include "platform/system/CodePage.h"
 #include "platform/system/Library.h"
 #include "platform/system/SysInfo.h"
+#include "platform/tools/ProgramOptions.h"
 
 using namespace plat;
 
@@ -55,14 +56,7 @@ int main(int argc, char** argv) {
     bool stageGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (a == "--version") {
-            std::cout << kVersion << "\n";
-            return 0;
-        }
+        if (AnswerHelpOrVersion(a, kUsage, kVersion)) return 0;
         if ((a.size() > 1 && a[0] == '-') || stageGiven) {
             std::cerr << "platform-selfcheck: " << (stageGiven ? "too many arguments (" + a + ")" : "unknown option " + a)
                       << "\n" << kUsage;

@@ -34,6 +34,7 @@
 #include "platform/forms/DfmReader.h"
 #include "platform/forms/Forms.h"
 #include "platform/qt/QtWidgetSet.h"
+#include "platform/tools/ProgramOptions.h"
 
 namespace fs = std::filesystem;
 using namespace plat;
@@ -155,14 +156,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> libraries;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (a == "--version") {
-            std::cout << kVersion << "\n";
-            return 0;
-        }
+        if (AnswerHelpOrVersion(a, kUsage, kVersion)) return 0;
         if (a == "--layout" || a == "--library") {
             if (i + 1 >= argc) return Usage(a + " needs a file name");
             if (a == "--layout") layout = argv[++i];
