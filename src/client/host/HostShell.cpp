@@ -158,11 +158,12 @@ void FollowJobs(const THostOptions& options, THostApplication& app, const std::v
             site.clear();  // no web report site: no viewer address
         }
         for (const TSubmittedJob& job : submitted) {
-            if (!job.DueNow) continue;
-            if (waitSec > 0)
+            // Timed and periodic jobs are due later: recorded as they stand, not waited for.
+            const int wait = job.DueNow ? waitSec : 0;
+            if (wait > 0)
                 std::cerr << "erp-host: waiting for job " << job.JobNo
                           << (watch.InProcess() ? " (run by the application server in this process)" : "") << "\n";
-            const TJobOutcome o = watch.Wait(job.JobNo, waitSec);
+            const TJobOutcome o = watch.Wait(job.JobNo, wait);
             std::vector<std::string> files;
             for (const std::string& f : o.Files) files.push_back(watch.InProcess() ? (fs::path(app.Settings().InstallFolder) / f).string() : f);
             const std::string viewer =
@@ -173,8 +174,8 @@ void FollowJobs(const THostOptions& options, THostApplication& app, const std::v
             transcript.Job(job.JobNo, o.Status, o.Runs, files, viewer, o.Messages);
             if (o.Status == "FAILED")
                 transcript.Failure("job " + job.JobNo + " failed: " + o.Messages);
-            else if (waitSec > 0 && o.Status != "DONE")
-                transcript.Failure("job " + job.JobNo + " did not end within " + std::to_string(waitSec) +
+            else if (wait > 0 && o.Status != "DONE")
+                transcript.Failure("job " + job.JobNo + " did not end within " + std::to_string(wait) +
                                    " s (status " + (o.Status.empty() ? "unknown" : o.Status) + ")");
             if (!scripted) {
                 std::cout << "job " << job.JobNo << ": " << (o.Status.empty() ? "unknown to the server" : o.Status) << "\n";
