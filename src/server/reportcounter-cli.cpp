@@ -28,7 +28,7 @@
 #include "platform/core/VariantJson.h"
 #include "platform/net/RpcClient.h"
 #include "server/dmReportCounter.h"
-#include "platform/tools/ProgramOptions.h"
+#include "platform/system/ProgramOptions.h"
 
 using namespace plat;
 

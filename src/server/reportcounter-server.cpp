@@ -10,7 +10,7 @@
 #include "platform/core/SysUtils.h"
 #include "server/JobScheduler.h"
 #include "server/ReportCounterDaemon.h"
-#include "platform/tools/ProgramOptions.h"
+#include "platform/system/ProgramOptions.h"
 #include "server/web/WebReportService.h"
 
 using namespace plat;

@@ -12,7 +12,7 @@
 #include "platform/system/CodePage.h"
 #include "platform/system/Library.h"
 #include "platform/system/SysInfo.h"
-#include "platform/tools/ProgramOptions.h"
+#include "platform/system/ProgramOptions.h"
 
 using namespace plat;
 

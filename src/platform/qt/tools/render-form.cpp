@@ -34,7 +34,7 @@
 #include "platform/forms/DfmReader.h"
 #include "platform/forms/Forms.h"
 #include "platform/qt/QtWidgetSet.h"
-#include "platform/tools/ProgramOptions.h"
+#include "platform/system/ProgramOptions.h"
 
 namespace fs = std::filesystem;
 using namespace plat;
