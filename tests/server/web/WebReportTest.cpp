@@ -263,8 +263,16 @@ TEST(WebReportSettings, ReadFromOrrerySIni) {
         EXPECT_FALSE(service->Running());
     }
 
-    WriteText(dir + "/OrreryS.ini", "[WebReport]\nEnabled=N\nListen=127.0.0.1:0\n");
+    // Inside a client's process (an in-process server) only when the installation asks for it.
+    EXPECT_FALSE(s.InProcess);
+    EXPECT_EQ(StartWebReportService(dir, {}, true), nullptr);
+    WriteText(dir + "/OrreryS.ini", "[WebReport]\nListen=127.0.0.1:0\nInProcess=Y\n");
+    EXPECT_TRUE(TWebReportSettings::FromInstallation(dir).InProcess);
+    EXPECT_NE(StartWebReportService(dir, {}, true), nullptr);
+
+    WriteText(dir + "/OrreryS.ini", "[WebReport]\nEnabled=N\nListen=127.0.0.1:0\nInProcess=Y\n");
     EXPECT_EQ(StartWebReportService(dir, {}), nullptr);
+    EXPECT_EQ(StartWebReportService(dir, {}, true), nullptr);
 
     WriteText(dir + "/OrreryS.ini", "[WebReport]\nListen=nowhere\n");
     std::vector<std::string> log;
