@@ -122,9 +122,12 @@ private:
     std::vector<TIdle> fIdle;
 };
 
+// Never destroyed: a server object freed late in the process's exit (by another static's
+// destructor, or a thread still ending) must still find it. Idle connections end with the
+// process, as after a crash, which the store is built to survive.
 TStorePool& StorePool() {
-    static TStorePool pool;
-    return pool;
+    static TStorePool* const pool = new TStorePool;
+    return *pool;
 }
 
 // "<article> scheme named "<name>" <what> for user <user> and program <program>", the words of
