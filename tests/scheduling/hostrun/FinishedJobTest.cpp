@@ -101,4 +101,38 @@ TEST_F(FinishedJob, TheUserSeesTheFinishedReportItsAddressAndTheMessage) {
     EXPECT_NE(page.Body.find("2026年度费用预算"), std::string::npos) << page.Body.substr(0, 400);
 }
 
+// With a daemon (the client configured with "localhost"), the daemon runs the job and serves the
+// viewer; erp-host, told to wait, follows the job over the wire and takes the message from it.
+TEST_F(FinishedJob, ADaemonRunsTheJobAndErpHostTakesTheMessageFromIt) {
+    rcstest::TDaemonProcess daemon(Install().string());
+    const std::filesystem::path clientIni = Install() / "OrreryC.ini";
+    std::string text = xqtest::ReadFile(clientIni);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"ComputerName=127.0.0.1", "ComputerName=localhost"},
+                                   {"ServerPort=2211", "ServerPort=" + std::to_string(daemon.Port())}}) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    std::ofstream(clientIni, std::ios::binary | std::ios::trunc) << text;
+    std::ofstream(dir / "script.txt") << "type ed05 B2026\nset pgOption.ActivePage tsOption2\nclick chkNotify\n"
+                                         "answer OK\nclick btnOk\n";
+    const std::string command = "cd '" + dir.string() + "' && XQ_PRESENTATION=headless '" +
+                                (Install() / "bin" / "erp-host").string() + "' --install '" + Install().string() +
+                                "' --job-wait 60 --script script.txt --transcript transcript.json XQTR37 >out.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << xqtest::ReadFile(dir / "out.txt") << daemon.ErrLog();
+    const std::string run = xqtest::ReadFile(dir / "transcript.json");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run, m, std::regex(R"re("kind": "job", "job": "([0-9]{8})", "status": "DONE", "runs": 1, "files": \["Output/)re")))
+        << run;
+    const std::string job = m[1];
+    EXPECT_NE(run.find(R"("kind": "message", "user": "U001", "job": ")" + job + "\""), std::string::npos) << run;
+    // The daemon's own web report service shows the address erp-host names.
+    ASSERT_TRUE(std::regex_search(run, m, std::regex(R"re("viewer": "([^"]+)")re"))) << run;
+    plat::THttpRequest get;
+    get.Url = m[1];
+    const plat::THttpResponse page = plat::HttpPerform(get);
+    EXPECT_EQ(page.Status, 200) << get.Url;
+    EXPECT_NE(page.Body.find("2026年度费用预算"), std::string::npos);
+}
+
 }  // namespace
