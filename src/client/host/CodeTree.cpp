@@ -14,12 +14,8 @@ namespace host {
 PLAT_REGISTER_CLASS(TfrmCodeTree, TForm) {}
 
 TfrmCodeTree::TfrmCodeTree(TComponent* owner) : TForm(owner, 0) {
-    SetName("frmCodeTree");
-    SetBorderStyle(bsSizeable);
-    SetPosition(poScreenCenter);
+    SetUpHostWindow(this, "frmCodeTree", bsSizeable);
     SetBounds(0, 0, 360, 440);
-    Font()->SetName("宋体");
-    Font()->SetHeight(-13);
 
     edFind = AddFindRow(this, 180);
     edFind->OnChange = TNotifyEvent::Of<&TfrmCodeTree::edFindChange>(this);
@@ -105,16 +101,12 @@ void TfrmCodeTree::tvCodesDblClick(TObject*) {
 std::optional<std::string> ShowCodeTree(const std::string& caption, const std::vector<TTreeCode>& codes,
                                         const std::string& startCode) {
     auto* form = CreateObject<TfrmCodeTree>(nullptr);
-    TComponentWatch watch(form);
     std::optional<std::string> result;
-    try {
-        form->Fill(caption, codes, startCode);
-        if (form->ShowModal() == mrOk && watch.Target && !form->SelectedCode().empty()) result = form->SelectedCode();
-    } catch (...) {
-        if (watch.Target) form->Free();
-        throw;
-    }
-    if (watch.Target) form->Free();
+    ShowModalAndFree(
+        form, [&] { form->Fill(caption, codes, startCode); },
+        [&](int answer) {
+            if (answer == mrOk && !form->SelectedCode().empty()) result = form->SelectedCode();
+        });
     return result;
 }
 

@@ -50,12 +50,8 @@ bool IsDate8(const std::string& text) {
 }
 
 TfrmDatePicker::TfrmDatePicker(TComponent* owner) : TForm(owner, 0) {
-    SetName("frmDatePicker");
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
+    SetUpHostWindow(this, "frmDatePicker", bsDialog);
     SetCaption("日期快手");
-    Font()->SetName("宋体");
-    Font()->SetHeight(-13);
     SetClientWidth(252);
     SetClientHeight(266);
 
@@ -191,16 +187,12 @@ void TfrmDatePicker::grdDaysKeyDown(TObject*, uint16_t& key, TShiftState) {
 
 std::string ShowDatePicker(const std::string& date8, bool rocYears, const std::string& today8) {
     auto* form = CreateObject<TfrmDatePicker>(nullptr);
-    TComponentWatch watch(form);
     std::string result;
-    try {
-        form->Start(date8, rocYears, today8);
-        if (form->ShowModal() == mrOk && watch.Target) result = form->Date8();
-    } catch (...) {
-        if (watch.Target) form->Free();
-        throw;
-    }
-    if (watch.Target) form->Free();
+    ShowModalAndFree(
+        form, [&] { form->Start(date8, rocYears, today8); },
+        [&](int answer) {
+            if (answer == mrOk) result = form->Date8();
+        });
     return result;
 }
 

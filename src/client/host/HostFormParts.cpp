@@ -4,6 +4,27 @@ using namespace plat;
 
 namespace host {
 
+void SetUpHostWindow(TForm* form, const char* name, TFormBorderStyle border) {
+    form->SetName(name);
+    form->SetBorderStyle(border);
+    form->SetPosition(poScreenCenter);
+    form->Font()->SetName("宋体");
+    form->Font()->SetHeight(-13);
+}
+
+void ShowModalAndFree(TForm* form, const std::function<void()>& fill, const std::function<void(int)>& take) {
+    TComponentWatch watch(form);
+    try {
+        fill();
+        const int answer = form->ShowModal();
+        if (watch.Target) take(answer);
+    } catch (...) {
+        if (watch.Target) form->Free();
+        throw;
+    }
+    if (watch.Target) form->Free();
+}
+
 TEdit* AddFindRow(TForm* form, int editWidth) {
     auto* lbl = CreateObject<TLabel>(form);
     lbl->SetName("lblFind");

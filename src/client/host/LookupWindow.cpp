@@ -32,12 +32,8 @@ std::string Lower(std::string s) {
 }  // namespace
 
 TfrmLookup::TfrmLookup(TComponent* owner) : TForm(owner, 0) {
-    SetName("frmLookup");
-    SetBorderStyle(bsSizeable);
-    SetPosition(poScreenCenter);
+    SetUpHostWindow(this, "frmLookup", bsSizeable);
     SetBounds(0, 0, 560, 420);
-    Font()->SetName("宋体");
-    Font()->SetHeight(-13);
 
     edFind = AddFindRow(this, 240);
     lblFind = static_cast<TLabel*>(FindComponent("lblFind"));
@@ -181,20 +177,14 @@ std::vector<int> TfrmLookup::Chosen() const {
 
 std::optional<std::vector<int>> ShowLookupWindow(const TLookupRequest& request) {
     auto* form = CreateObject<TfrmLookup>(nullptr);
-    TComponentWatch watch(form);
     std::optional<std::vector<int>> result;
-    try {
-        form->Fill(request);
-        int answer = form->ShowModal();
-        if (watch.Target && answer == mrOk) {
+    ShowModalAndFree(
+        form, [&] { form->Fill(request); },
+        [&](int answer) {
+            if (answer != mrOk) return;
             auto rows = form->Chosen();
             if (!rows.empty()) result = rows;
-        }
-    } catch (...) {
-        if (watch.Target) form->Free();
-        throw;
-    }
-    if (watch.Target) form->Free();
+        });
     return result;
 }
 
