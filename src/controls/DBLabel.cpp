@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/TypInfo.h"
 #include "platform/widgets/DB.h"

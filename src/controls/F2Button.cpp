@@ -1,6 +1,6 @@
 #include "controls/F2Button.h"
 
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/Forms.h"
 
 using namespace plat;

@@ -1,6 +1,6 @@
 #include "controls/GSpdBtn.h"
 
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/Library.h"
 

@@ -9,7 +9,7 @@
 #include "environment/LangCommon.h"
 #include "environment/TranslatorU.h"
 #include "platform/core/Variant.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/Forms.h"
 
 namespace qm {

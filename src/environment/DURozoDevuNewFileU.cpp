@@ -3,7 +3,7 @@
 #include "environment/KOLTAGeneratorU.h"
 #include "environment/LibSys.h"
 #include "platform/core/SysUtils.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/system/Registry.h"
 
 using namespace plat;

@@ -10,7 +10,7 @@
 
 #include "environment/LibSys.h"
 #include "platform/core/SysUtils.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/WidgetSet.h"
 #include "platform/system/CodePage.h"
 #include "platform/system/Library.h"

@@ -6,7 +6,7 @@
 
 #include "environment/CodeConverter.h"
 #include "environment/LanguageController.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/graphics/Bitmap.h"
 

@@ -18,7 +18,7 @@
 #include "controls/SelectPnl.h"
 #include "environment/QMForm.h"
 #include "platform/core/Variant.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/Messages.h"
 #include "platform/net/DBClient.h"
 #include "platform/net/SConnect.h"

@@ -7,7 +7,7 @@
 
 #include "controls/SelectPnl.h"
 #include "platform/core/Variant.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 namespace qm {
 

@@ -6,7 +6,7 @@
 #include "environment/LibXml.h"
 #include "optionform/BaseGene.h"
 #include "platform/core/SysUtils.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/Messages.h"
 #include "scheduling/PortalUser.h"
 

@@ -21,7 +21,7 @@
 #include "platform/core/Automation.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/VariantJson.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/Resources.h"
 #include "platform/headless/HeadlessWidgetSet.h"
 #include "platform/widgets/Mask.h"

@@ -12,7 +12,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/VariantJson.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/TypInfo.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/StringList.h"

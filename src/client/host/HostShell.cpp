@@ -18,7 +18,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/VariantJson.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Messages.h"
 #include "platform/forms/Presentation.h"

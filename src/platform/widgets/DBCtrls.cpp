@@ -1,6 +1,6 @@
 #include "platform/widgets/DBCtrls.h"
 
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/Forms.h"
 
 namespace plat {

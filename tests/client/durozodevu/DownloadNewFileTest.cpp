@@ -9,7 +9,7 @@
 #include "environment/DURozoDevuNewFileU.h"
 #include "environment/KOLTAGeneratorU.h"
 #include "platform/core/SysUtils.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/headless/HeadlessWidgetSet.h"
 
 namespace fs = std::filesystem;

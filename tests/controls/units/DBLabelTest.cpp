@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/DBLabel.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/Forms.h"
 
 using namespace plat;

@@ -4,7 +4,7 @@
 
 #include "controls/F2Button.h"
 #include "platform/core/Exceptions.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/Forms.h"
 
 using namespace plat;

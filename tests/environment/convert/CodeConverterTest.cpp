@@ -7,7 +7,7 @@
 #include "environment/CodeConverter.h"
 #include "environment/QMForm.h"
 #include "environment/fixtures/Installation.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/headless/HeadlessWidgetSet.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/AlignGrid.h"

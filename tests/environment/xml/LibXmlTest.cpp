@@ -6,7 +6,7 @@
 
 #include "environment/LibXml.h"
 #include "environment/fixtures/Installation.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/WidgetSet.h"
 #include "platform/headless/HeadlessWidgetSet.h"
 #include "platform/system/SysInfo.h"

@@ -15,7 +15,7 @@
 #include "controls/SelectPnl.h"
 #include "optionform/BaseGene.h"
 #include "platform/core/Automation.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/headless/HeadlessWidgetSet.h"
 #include "platform/widgets/Grids.h"
 #include "platform/widgets/StdCtrls.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms/DfmReader.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/TypInfo.h"
 #include "platform/headless/HeadlessWidgetSet.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms/DfmReader.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Resources.h"
 #include "platform/forms/TypInfo.h"

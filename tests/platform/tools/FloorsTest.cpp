@@ -35,7 +35,6 @@ const std::map<std::string, std::set<std::string>>& Below() {
 // file (below src/platform) -> floor it includes against the rule.
 const std::set<std::pair<std::string, std::string>>& KnownBackwardEdges() {
     static const std::set<std::pair<std::string, std::string>> edges = {
-        {"forms/Dialogs.cpp", "widgets"},
         {"graphics/Bitmap.cpp", "forms"},
         {"graphics/Bitmap.h", "forms"},
         {"graphics/Canvas.cpp", "forms"},

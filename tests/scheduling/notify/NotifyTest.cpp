@@ -9,7 +9,7 @@
 #include "client/portal/PortalStandIn.h"
 #include "environment/fixtures/Installation.h"
 #include "optionform/BaseGene.h"
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/headless/HeadlessWidgetSet.h"
 #include "platform/widgets/wwDBComboBox.h"
 #include "scheduling/PortalUser.h"

@@ -1,4 +1,4 @@
-#include "platform/forms/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <algorithm>
 
