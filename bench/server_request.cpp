@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/core/VariantJson.h"
-#include "platform/net/DBClient.h"
-#include "platform/net/SConnect.h"
+#include "platform/remote/DBClient.h"
+#include "platform/remote/SConnect.h"
 #include "platform/net/RpcClient.h"
 #include "server/ReportCounterDaemon.h"
 #include "server/dmReportCounter.h"

@@ -11,7 +11,7 @@
 #include "environment/OrreryINI.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
-#include "platform/net/SConnect.h"
+#include "platform/remote/SConnect.h"
 #include "platform/system/Library.h"
 #include "platform/system/Shell.h"
 

@@ -8,7 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/net/RpcClient.h"
-#include "platform/net/SConnect.h"
+#include "platform/remote/SConnect.h"
 #include "platform/system/IniFiles.h"
 
 using namespace plat;

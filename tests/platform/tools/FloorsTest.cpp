@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // What each floor may include besides itself (xml and net stand on core and system beside the
-// graphics; the floors above may use them).
+// graphics, and the floors above may use them; remote, the application server's components, stands
+// on the widgets beside the presentations).
 const std::map<std::string, std::set<std::string>>& Below() {
     static const std::map<std::string, std::set<std::string>> below = {
         {"core", {}},
@@ -25,9 +26,10 @@ const std::map<std::string, std::set<std::string>>& Below() {
         {"graphics", {"core", "system"}},
         {"forms", {"core", "system", "graphics", "xml", "net"}},
         {"widgets", {"core", "system", "graphics", "forms", "xml", "net"}},
+        {"remote", {"core", "system", "graphics", "forms", "widgets", "xml", "net"}},
         {"headless", {"core", "system", "graphics", "forms", "widgets", "xml", "net"}},
         {"qt", {"core", "system", "graphics", "forms", "widgets", "xml", "net"}},
-        {"tools", {"core", "system", "graphics", "forms", "widgets", "headless", "xml", "net"}},
+        {"tools", {"core", "system", "graphics", "forms", "widgets", "remote", "headless", "xml", "net"}},
     };
     return below;
 }
@@ -41,10 +43,6 @@ const std::set<std::pair<std::string, std::string>>& KnownBackwardEdges() {
         {"graphics/Canvas.h", "forms"},
         {"graphics/Graphics.cpp", "forms"},
         {"graphics/Graphics.h", "forms"},
-        {"net/DBClient.cpp", "forms"},
-        {"net/DBClient.h", "widgets"},
-        {"net/SConnect.cpp", "forms"},
-        {"net/SConnect.h", "forms"},
     };
     return edges;
 }

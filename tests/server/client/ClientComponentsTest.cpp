@@ -6,9 +6,9 @@
 
 #include "platform/core/Automation.h"
 #include "platform/forms/DfmReader.h"
-#include "platform/net/DBClient.h"
+#include "platform/remote/DBClient.h"
 #include "platform/net/RpcSocket.h"
-#include "platform/net/SConnect.h"
+#include "platform/remote/SConnect.h"
 #include "server/ServerTestSupport.h"
 #include "server/dmReportCounter.h"
 

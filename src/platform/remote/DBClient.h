@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/SConnect.h"
+#include "platform/remote/SConnect.h"
 #include "platform/widgets/DB.h"
 
 namespace plat {

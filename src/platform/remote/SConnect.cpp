@@ -1,4 +1,4 @@
-#include "platform/net/SConnect.h"
+#include "platform/remote/SConnect.h"
 
 #include "platform/core/SysUtils.h"
 #include "platform/forms/DfmReader.h"

@@ -1,4 +1,4 @@
-#include "platform/net/DBClient.h"
+#include "platform/remote/DBClient.h"
 
 #include "platform/core/SysUtils.h"
 #include "platform/forms/DfmReader.h"
