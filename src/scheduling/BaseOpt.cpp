@@ -407,7 +407,8 @@ bool TfrmBaseOpt::FillEnvironment(Variant& Env, int32_t Count) {
     if (!TfrmBaseGene::FillEnvironment(Env, Count)) return false;
     const bool periodic = PeriodicMode();
     if (periodic) Env[9] = Variant(LowerCase(JobKind));
-    const TDateTime now = Now();
+    // One moment for the request: a queued job is due when it was built, not a tick later.
+    const TDateTime now = Env[7].AsDate();
     Env[11] = Variant::Date(now);
     bool ok = true;
     if (rdoQueue->Checked()) {
