@@ -201,6 +201,8 @@ void FollowJobs(const THostOptions& options, THostApplication& app, const std::v
 
 PLAT_REGISTER_CLASS(TNotifySink, TObject) {}
 
+std::string HostVersionText() { return "erp-host 1.1"; }
+
 std::string HostHelpText() {
     return R"(usage: erp-host [OPTIONS] PROGRAM
 
@@ -230,6 +232,7 @@ Options:
                      application server runs in this process (address 127.0.0.1: this process
                      runs them and must not end before), else 0 (the daemon runs them)
   --help             this text
+  --version          the version line
 
 Script commands (one a line, # starts a comment). NAME is a component of the active form; a
 dotted path reaches owned parts or objects held by properties (sp03.edBegin, sp03.ListBox).
@@ -288,6 +291,7 @@ THostOptions ParseHostOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") o.Help = true;
+        else if (a == "--version") o.Version = true;
         else if (a == "--install") o.Install = value(i, a);
         else if (a == "--user") o.User = value(i, a);
         else if (a == "--company") o.Company = value(i, a);
@@ -308,7 +312,7 @@ THostOptions ParseHostOptions(int argc, char** argv) {
         else if (o.Program.empty()) o.Program = a;
         else throw EUsageError("only one PROGRAM may be given (" + o.Program + ", " + a + ")");
     }
-    if (o.Help) return o;
+    if (o.Help || o.Version) return o;
     if (o.Program.empty()) throw EUsageError("no PROGRAM given (e.g. erp-host XQTR37)");
     for (char c : o.Program)
         if (!std::isalnum(static_cast<unsigned char>(c))) throw EUsageError("PROGRAM must be letters and digits: " + o.Program);

@@ -24,6 +24,7 @@ struct THostOptions {
     // 300 s when the server runs in this process (it runs them), else 0 (a daemon runs them).
     std::optional<int> JobWaitSec;
     bool Help = false;
+    bool Version = false;
 };
 
 // A command line that cannot run (exit status 2).
@@ -34,6 +35,7 @@ public:
 
 THostOptions ParseHostOptions(int argc, char** argv);
 std::string HostHelpText();
+std::string HostVersionText();
 // Runs the program; answers the exit status (0 every expectation held, 1 something failed,
 // 2 a usage error).
 int RunHost(const THostOptions& options);

@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
             std::cout << host::HostHelpText();
             return 0;
         }
+        if (options.Version) {
+            std::cout << host::HostVersionText() << "\n";
+            return 0;
+        }
         return host::RunHost(options);
     } catch (const host::EUsageError& e) {
         std::cerr << "erp-host: " << e.what() << "\n(erp-host --help tells how to call it)\n";

@@ -8,6 +8,7 @@
 
 #include "platform/core/SysUtils.h"
 #include "platform/net/RpcSocket.h"
+#include "platform/system/ProgramOptions.h"
 #include "server/web/WebReportService.h"
 
 namespace {
@@ -15,9 +16,11 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
 
+constexpr const char* kVersion = "webreport-server 1.1";
+
 const char* const kUsage =
     "usage: webreport-server --install DIR [--listen HOST:PORT]\n"
-    "       webreport-server --help\n"
+    "       webreport-server --help | --version\n"
     "  Serves the web report viewer (/Server/ReportView.aspx) and the published module files of the\n"
     "  installation in DIR until SIGINT or SIGTERM. Address, site path and published folder come from\n"
     "  [WebReport] of DIR/OrreryS.ini (default 127.0.0.1:2280, /WebReport, S_PKG); --listen overrides the\n"
@@ -35,10 +38,7 @@ int main(int argc, char** argv) {
     std::string install, listen;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
+        if (plat::AnswerHelpOrVersion(a, kUsage, kVersion)) return 0;
         if (a != "--install" && a != "--listen") return Usage("unknown option " + a);
         if (i + 1 >= argc) return Usage(a + " needs a value");
         (a == "--install" ? install : listen) = argv[++i];

@@ -268,6 +268,7 @@ TEST(ErpHost, UsageErrorsAndHelp) {
     };
     const TCase cases[] = {
         {"--help", "", 0, "usage: erp-host"},
+        {"--version", "", 0, "erp-host 1."},
         {"--frobnicate XQTR37", "", 2, "unknown option --frobnicate"},
         {"", "", 2, "no PROGRAM"},
         {"--params '{\"a\": 1}' XQTR37", "", 2, "--params"},

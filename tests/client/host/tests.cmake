@@ -3,7 +3,7 @@
 xq_add_tests(client host xqhost)
 if(TARGET test_client_host)
   add_dependencies(test_client_host erp-host company-seed stage-data)
-  foreach(t CodeWinC ReportCounterS Radorudavu XQTR37C stage-company)
+  foreach(t CodeWinC portal-standin ReportCounterS Radorudavu XQTR37C stage-company)
     if(TARGET ${t})
       add_dependencies(test_client_host ${t})
     endif()

@@ -52,6 +52,10 @@ TEST(Programs, CommandLinesExitStatusesAndMessages) {
          "DeleteConTable failed: no scheme named \"Nope\""},
         {"cli refused request", "reportcounter-cli", {"--install", "@DIR", "call", "Request", "\"job\""}, 1,
          R"({"result": "ERROR")", "Request failed: job request must be an array"},
+        {"web help", "webreport-server", {"--help"}, 0, "usage: webreport-server --install DIR", ""},
+        {"web version", "webreport-server", {"--version"}, 0, "webreport-server 1.", ""},
+        {"web unknown option", "webreport-server", {"--frobnicate"}, 2, "", "unknown option --frobnicate"},
+        {"web without install", "webreport-server", {}, 2, "", "--install DIR is required"},
         {"cli bench without daemon", "reportcounter-cli", {"--install", "@DIR", "bench"}, 2, "",
          "bench drives a running daemon: give --connect HOST:PORT"},
     };
