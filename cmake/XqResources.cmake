@@ -7,7 +7,7 @@
 #       DATA <NAME> <file>)               # any other named bytes
 #
 # Each file becomes a generated C++ source (regenerated when the file changes) that registers
-# its bytes with plat::RegisterResource under the target's name; see src/platform/forms/Resources.h.
+# its bytes with plat::RegisterResource under the target's name; see src/platform/classes/Resources.h.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   # Script mode: generate one source. -DIN=<file> -DOUT=<cpp> -DMODULE=<target> -DNAME=<name> -DKIND=<kind>
@@ -22,7 +22,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   string(MAKE_C_IDENTIFIER "${NAME}" ident)
   file(WRITE "${OUT}.tmp"
 "// Generated from ${IN}; do not edit.
-#include \"platform/forms/Resources.h\"
+#include \"platform/classes/Resources.h\"
 
 namespace {
 const unsigned char kData_${ident}[] = {

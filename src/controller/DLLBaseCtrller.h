@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/core/Variant.h"
-#include "platform/forms/Classes.h"
-#include "platform/forms/Messages.h"
+#include "platform/classes/Classes.h"
+#include "platform/classes/Messages.h"
 
 namespace qm {
 

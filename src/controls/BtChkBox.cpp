@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/forms/Messages.h"
+#include "platform/classes/Messages.h"
 #include "platform/graphics/Canvas.h"
 
 using namespace plat;

@@ -4,7 +4,7 @@
 
 #include "platform/widgets/Dialogs.h"
 #include "platform/core/SysUtils.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/widgets/DB.h"
 
 using namespace plat;

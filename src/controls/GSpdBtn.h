@@ -1,7 +1,7 @@
 #pragma once
 // TGSpeedButton: a flat speed button whose picture is taken by number from the glyph library
 // ("Vantres.dll"); a button whose picture cannot be loaded shows its number.
-#include "platform/forms/Messages.h"
+#include "platform/classes/Messages.h"
 #include "platform/widgets/Buttons.h"
 
 namespace qm {

@@ -1,6 +1,6 @@
 #include "controls/QmRadioButton.h"
 
-#include "platform/forms/Messages.h"
+#include "platform/classes/Messages.h"
 #include "platform/forms/WidgetSet.h"
 #include "platform/graphics/Canvas.h"
 

@@ -3,7 +3,7 @@
 #include "environment/KOLTAGeneratorU.h"
 #include "environment/LibRTTI.h"
 #include "environment/OrreryINI.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/widgets/AlignGrid.h"
 #include "platform/widgets/Grids.h"

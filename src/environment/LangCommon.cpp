@@ -4,7 +4,7 @@
 #include "environment/OrreryINI.h"
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/widgets/StdCtrls.h"
 
 #include <cctype>

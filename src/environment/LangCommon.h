@@ -9,7 +9,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
-#include "platform/forms/Classes.h"
+#include "platform/classes/Classes.h"
 #include "platform/widgets/StringList.h"
 #include "platform/xml/XmlDocument.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "environment/LangCommon.h"
-#include "platform/forms/Classes.h"
+#include "platform/classes/Classes.h"
 #include "platform/widgets/StringList.h"
 #include "platform/xml/XmlDocument.h"
 

@@ -1,7 +1,7 @@
 #include "environment/LibRTTI.h"
 
 #include "platform/core/SysUtils.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 
 using namespace plat;
 

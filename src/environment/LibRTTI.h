@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/core/Variant.h"
-#include "platform/forms/ClassInfo.h"
+#include "platform/classes/ClassInfo.h"
 
 namespace qm {
 

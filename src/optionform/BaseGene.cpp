@@ -11,7 +11,7 @@
 #include "controller/SvrController.h"
 #include "platform/core/Automation.h"
 #include "platform/core/SysUtils.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/system/Library.h"
 #include "platform/system/Shell.h"
 #include "platform/system/SysInfo.h"

@@ -19,7 +19,7 @@
 #include "environment/QMForm.h"
 #include "platform/core/Variant.h"
 #include "platform/widgets/Dialogs.h"
-#include "platform/forms/Messages.h"
+#include "platform/classes/Messages.h"
 #include "platform/remote/DBClient.h"
 #include "platform/remote/SConnect.h"
 #include "platform/widgets/Buttons.h"

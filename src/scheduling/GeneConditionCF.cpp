@@ -7,7 +7,7 @@
 #include "environment/LibStrs.h"
 #include "optionform/BaseGene.h"
 #include "platform/core/SysUtils.h"
-#include "platform/forms/Messages.h"
+#include "platform/classes/Messages.h"
 
 using namespace plat;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "environment/QMForm.h"
-#include "platform/forms/Messages.h"
+#include "platform/classes/Messages.h"
 
 namespace qm {
 

@@ -7,7 +7,7 @@
 #include "optionform/BaseGene.h"
 #include "platform/core/SysUtils.h"
 #include "platform/widgets/Dialogs.h"
-#include "platform/forms/Messages.h"
+#include "platform/classes/Messages.h"
 #include "scheduling/PortalUser.h"
 
 using namespace plat;

@@ -22,7 +22,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/core/VariantJson.h"
 #include "platform/widgets/Dialogs.h"
-#include "platform/forms/Resources.h"
+#include "platform/classes/Resources.h"
 #include "platform/headless/HeadlessWidgetSet.h"
 #include "platform/widgets/Mask.h"
 #include "scheduling/BaseOpt.h"

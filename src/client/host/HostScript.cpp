@@ -13,7 +13,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/core/VariantJson.h"
 #include "platform/widgets/Dialogs.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/StringList.h"
 

@@ -20,7 +20,7 @@
 #include "platform/core/VariantJson.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/Messages.h"
+#include "platform/classes/Messages.h"
 #include "platform/forms/Presentation.h"
 #include "platform/headless/HeadlessWidgetSet.h"
 #include "platform/system/Library.h"

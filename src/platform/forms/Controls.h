@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/Classes.h"
+#include "platform/classes/Classes.h"
 #include "platform/forms/WidgetSet.h"
 #include "platform/graphics/Graphics.h"
 
@@ -15,19 +15,6 @@ namespace plat {
 
 class TWinControl;
 class TCustomForm;
-
-struct TPoint {
-    int X = 0, Y = 0;
-    bool operator==(const TPoint&) const = default;
-};
-struct TRect {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool Contains(TPoint p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
-    bool operator==(const TRect&) const = default;
-};
-inline TRect Bounds(int l, int t, int w, int h) { return {l, t, l + w, t + h}; }
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };

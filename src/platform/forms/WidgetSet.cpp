@@ -52,6 +52,17 @@ TWidgetSetFactory& DefaultFactory() {
 
 void SetDefaultWidgetSet(TWidgetSetFactory factory) { DefaultFactory() = std::move(factory); }
 
+namespace {
+// Canvases and bitmaps (the graphics floor, below this one) measure text as the installed
+// widgetset does.
+struct TWidgetSetTextMeasure {
+    TWidgetSetTextMeasure() {
+        SetTextMeasure([](const TFont& font, const std::string& text) { return WidgetSet().TextExtent(font, text); });
+    }
+};
+const TWidgetSetTextMeasure gWidgetSetTextMeasure;
+}  // namespace
+
 TWidgetSet& WidgetSet() {
     auto& ws = Current();
     if (!ws) {

@@ -13,7 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/ClassInfo.h"
+#include "platform/classes/ClassInfo.h"
+#include "platform/graphics/Graphics.h"
 
 namespace plat {
 
@@ -47,11 +48,6 @@ private:
 };
 
 using TPeerFactory = std::function<std::unique_ptr<TWidgetPeer>(TWinControl*)>;
-
-struct TTextSize {
-    int cx = 0;
-    int cy = 0;
-};
 
 class TWidgetSet {
 public:

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/forms/DfmReader.h"
-#include "platform/forms/Resources.h"
+#include "platform/classes/DfmParser.h"
+#include "platform/classes/Resources.h"
 #include "platform/graphics/Canvas.h"
 
 namespace plat {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/Classes.h"
+#include "platform/classes/Classes.h"
 #include "platform/graphics/Graphics.h"
 
 namespace plat {

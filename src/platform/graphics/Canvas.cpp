@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/forms/WidgetSet.h"
 
 namespace plat {
 
@@ -277,9 +276,8 @@ void TPaintEngine::Blit(const TRect& clip, const TRect& dest, const TBitmap* sou
 
 void TPaintEngine::DrawTextRun(const TTextRun& run) {
     if (!run.Font) return;
-    TWidgetSet& ws = WidgetSet();
     std::vector<std::string> cps = CodePoints(run.Text);
-    int height = ws.TextHeight(*run.Font, run.Text.empty() ? " " : run.Text);
+    int height = MeasureText(*run.Font, run.Text.empty() ? " " : run.Text).cy;
     std::string prefix;
     int x = run.X, prevWidth = 0;
     auto fill = [&](TRect r) {
@@ -288,7 +286,7 @@ void TPaintEngine::DrawTextRun(const TTextRun& run) {
     };
     for (size_t i = 0; i < cps.size(); ++i) {
         prefix += cps[i];
-        int width = ws.TextWidth(*run.Font, prefix);
+        int width = MeasureText(*run.Font, prefix).cx;
         int cell = width - prevWidth;
         prevWidth = width;
         if (!IsBlank(cps[i])) fill({x + 1, run.Y + 2, x + cell - 1, run.Y + height - 2});
@@ -526,7 +524,7 @@ void TCanvas::SetPixels(int x, int y, TColor color) {
 
 // ---- Text ------------------------------------------------------------------------------------
 
-TTextSize TCanvas::TextExtent(const std::string& text) const { return WidgetSet().TextExtent(*fFont, text); }
+TTextSize TCanvas::TextExtent(const std::string& text) const { return MeasureText(*fFont, text); }
 
 void TCanvas::DrawTextLine(int x, int y, const std::string& text, int prefixIndex, const TRect& clip) {
     TTextRun run;

@@ -9,9 +9,9 @@
 // engine; an engine needs only Bounds, GetPixel and SetPixel, and may override the rest to draw
 // with its own means (text above all).
 //
-// Text is measured by the installed widgetset (WidgetSet().TextExtent) with the canvas font. The
-// bitmap engine draws text without glyph shapes: each character other than a blank is a solid
-// box in the font colour, one pixel in from its cell on the left and right, from two pixels
+// Text is measured with the canvas font by the installed text measure (MeasureText in
+// Graphics.h: the widgetset's). The bitmap engine draws text without glyph shapes: each
+// character other than a blank is a solid box in the font colour, one pixel in from its cell on the left and right, from two pixels
 // below the cell's top to two above its bottom (cells as the metrics measure them); a prefixed
 // character's underline is the cell's bottom row. That is deterministic and shows where text
 // went and in which colour; a widgetset engine may draw real glyphs.
@@ -20,8 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/Classes.h"
-#include "platform/forms/Controls.h"
+#include "platform/classes/Classes.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 

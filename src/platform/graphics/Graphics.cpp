@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/core/Exceptions.h"
 
 namespace plat {
 
@@ -205,6 +206,26 @@ void TFont::Assign(TPersistent* source) {
     fPitch = f->fPitch;
     --fUpdating;
     Changed();
+}
+
+namespace {
+TTextMeasure& InstalledTextMeasure() {
+    static TTextMeasure measure;
+    return measure;
+}
+}  // namespace
+
+TTextMeasure SetTextMeasure(TTextMeasure measure) {
+    std::swap(InstalledTextMeasure(), measure);
+    return measure;
+}
+
+TTextSize MeasureText(const TFont& font, const std::string& text) {
+    const TTextMeasure& measure = InstalledTextMeasure();
+    if (!measure)
+        throw EInvalidOperation("No text measure is installed; "
+                                "link the platform library whole (its forms floor installs the widgetset's measure)");
+    return measure(font, text);
 }
 
 }  // namespace plat

@@ -1,12 +1,31 @@
 #pragma once
-// Colours and fonts. Colours keep the encoding descriptions and stored settings use: $00BBGGRR for an RGB colour, the high
-// bit plus an index for a system colour (clBtnFace, clWindow, ...), resolved by ColorToRGB.
+// Points and rectangles, colours, fonts and the measure of text. Colours keep the encoding
+// descriptions and stored settings use: $00BBGGRR for an RGB colour, the high bit plus an index
+// for a system colour (clBtnFace, clWindow, ...), resolved by ColorToRGB.
 #include <cstdint>
+#include <functional>
 #include <string>
 
-#include "platform/forms/Classes.h"
+#include "platform/classes/Classes.h"
 
 namespace plat {
+
+// ---- Points and rectangles (pixels; right and bottom edges exclusive) ------------------------
+
+struct TPoint {
+    int X = 0, Y = 0;
+    bool operator==(const TPoint&) const = default;
+};
+struct TRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool Contains(TPoint p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
+    bool operator==(const TRect&) const = default;
+};
+inline TRect Bounds(int l, int t, int w, int h) { return {l, t, l + w, t + h}; }
+
+// ---- Colours ---------------------------------------------------------------------------------
 
 using TColor = int32_t;
 
@@ -114,5 +133,21 @@ private:
 // The font new controls start with.
 constexpr const char* DefaultFontName = "Tahoma";
 constexpr int DefaultFontHeight = -11;
+
+// ---- Text metrics ----------------------------------------------------------------------------
+
+struct TTextSize {
+    int cx = 0;
+    int cy = 0;
+};
+
+// The size of one line of text in a font (no line breaks interpreted), as the presentation that
+// draws it measures it. Canvases and bitmaps measure through here; the forms floor installs the
+// installed widgetset's measure when the platform library loads (graphics never includes forms).
+// SetTextMeasure answers the measure it replaces; MeasureText raises EInvalidOperation when no
+// measure is installed.
+using TTextMeasure = std::function<TTextSize(const TFont& font, const std::string& text)>;
+TTextMeasure SetTextMeasure(TTextMeasure measure);
+TTextSize MeasureText(const TFont& font, const std::string& text);
 
 }  // namespace plat

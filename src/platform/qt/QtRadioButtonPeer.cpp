@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/qt/QtPaint.h"
 #include "platform/qt/QtPaintedPeer.h"
 #include "platform/widgets/StdCtrls.h"

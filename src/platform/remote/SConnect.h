@@ -15,7 +15,7 @@
 
 #include "platform/core/Automation.h"
 #include "platform/core/Exceptions.h"
-#include "platform/forms/Classes.h"
+#include "platform/classes/Classes.h"
 
 namespace plat {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/forms/Resources.h"
+#include "platform/classes/Resources.h"
 #include "platform/graphics/Canvas.h"
 
 namespace plat {

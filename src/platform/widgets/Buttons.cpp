@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/forms/Forms.h"
-#include "platform/forms/Resources.h"
+#include "platform/classes/Resources.h"
 #include "platform/graphics/Canvas.h"
 
 namespace plat {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/Variant.h"
-#include "platform/forms/Classes.h"
+#include "platform/classes/Classes.h"
 #include "platform/forms/Controls.h"
 
 namespace plat {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/Classes.h"
+#include "platform/classes/Classes.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 

@@ -17,7 +17,7 @@
 // 0-based (a position in the edit text), as the routines below have always counted them.
 #include <string>
 
-#include "platform/forms/ClassInfo.h"
+#include "platform/classes/ClassInfo.h"
 
 namespace plat {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/Classes.h"
+#include "platform/classes/Classes.h"
 
 namespace plat {
 

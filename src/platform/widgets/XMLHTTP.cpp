@@ -1,6 +1,6 @@
 #include "platform/widgets/XMLHTTP.h"
 
-#include "platform/forms/ClassInfo.h"
+#include "platform/classes/ClassInfo.h"
 
 namespace plat {
 

@@ -8,7 +8,7 @@
 // (status 404 included), as the object's callers expect. The transfer is net/HttpRequest.
 #include <string>
 
-#include "platform/forms/Classes.h"
+#include "platform/classes/Classes.h"
 #include "platform/net/HttpRequest.h"
 
 namespace plat {

@@ -4,7 +4,7 @@
 
 #include "controls/BtChkBox.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/Canvas.h"
 
 using namespace plat;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/SelectPnl.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 
 using namespace plat;
 using namespace qm;

@@ -6,7 +6,7 @@
 #include "environment/LanguageController.h"
 #include "environment/fixtures/Installation.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/ListView.h"
 #include "platform/widgets/StdCtrls.h"

@@ -4,7 +4,7 @@
 
 #include "environment/QMForm.h"
 #include "environment/fixtures/Installation.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/widgets/StdCtrls.h"
 

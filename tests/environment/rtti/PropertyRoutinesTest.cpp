@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "environment/LibRTTI.h"
-#include "platform/forms/Classes.h"
+#include "platform/classes/Classes.h"
 
 using namespace plat;
 using namespace qm;

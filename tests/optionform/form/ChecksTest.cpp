@@ -5,7 +5,7 @@
 #include "optionform/support/OptionFormSupport.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/VariantJson.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/widgets/Buttons.h"
 
 using namespace plat;

@@ -5,7 +5,7 @@
 
 #include "platform/forms/DfmReader.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/widgets/ComCtrls.h"
 #include "platform/widgets/Tabs.h"
 

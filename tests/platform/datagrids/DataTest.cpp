@@ -5,7 +5,7 @@
 #include "platform/forms/DfmReader.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/headless/HeadlessWidgetSet.h"
 #include "platform/widgets/AlignGrid.h"
 #include "platform/widgets/DB.h"

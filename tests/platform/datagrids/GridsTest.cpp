@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms/Forms.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/widgets/AlignGrid.h"
 #include "platform/widgets/Grids.h"

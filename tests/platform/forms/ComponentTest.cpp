@@ -1,8 +1,8 @@
 // Components, class information, published properties and events.
 #include <gtest/gtest.h>
 
-#include "platform/forms/Classes.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/Classes.h"
+#include "platform/classes/TypInfo.h"
 
 using namespace plat;
 

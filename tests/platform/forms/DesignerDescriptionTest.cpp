@@ -5,7 +5,7 @@
 
 #include "platform/forms/DfmReader.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/Resources.h"
+#include "platform/classes/Resources.h"
 #include "platform/widgets/DB.h"
 #include "platform/widgets/ImgList.h"
 #include "platform/widgets/Menus.h"

@@ -4,8 +4,8 @@
 #include "platform/forms/DfmReader.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/Resources.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/Resources.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/headless/HeadlessWidgetSet.h"
 #include "platform/widgets/StdCtrls.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/forms/DfmReader.h"
-#include "platform/forms/Resources.h"
+#include "platform/classes/Resources.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 

@@ -209,6 +209,37 @@ TEST(Canvas, TextIsMeasuredByTheWidgetSetAndDrawnAsBoxes) {
     EXPECT_EQ(b->Pixel(cw, 0), clWhite);
 }
 
+TEST(Canvas, TextFollowsTheInstalledMeasureAndRefusesWithoutOne) {
+    // A measure of 5 x 9 pixels per code point, put back as it was however the test ends.
+    struct Restore {
+        TTextMeasure Previous;
+        ~Restore() { SetTextMeasure(std::move(Previous)); }
+    } restore{SetTextMeasure([](const TFont&, const std::string& text) {
+        int codePoints = 0;
+        for (unsigned char ch : text) codePoints += (ch & 0xC0) != 0x80;
+        return TTextSize{5 * codePoints, 9};
+    })};
+    ASSERT_TRUE(restore.Previous) << "the forms floor installs the widgetset's measure when the library loads";
+
+    auto b = Filled(20, 12, clWhite);
+    TCanvas* c = b->Canvas();
+    c->Font()->SetColor(clNavy);
+    EXPECT_EQ(c->TextWidth("\xE8\xB5\xB7x"), 10) << "two code points";
+    EXPECT_EQ(c->TextHeight("x"), 9);
+    c->Brush()->SetStyle(bsClear);
+    c->TextOut(0, 0, "ab");
+    EXPECT_EQ(Ink(*b, clNavy), (std::vector<std::string>{
+                                   "....................", "....................", ".###..###...........",
+                                   ".###..###...........", ".###..###...........", ".###..###...........",
+                                   ".###..###...........", "....................", "....................",
+                                   "....................", "....................", "...................."}))
+        << "cells of the installed measure, boxes one pixel in and two from the top and bottom";
+
+    SetTextMeasure(nullptr);
+    EXPECT_THROW(c->TextWidth("x"), EInvalidOperation);
+    EXPECT_THROW(c->TextOut(0, 0, "x"), EInvalidOperation);
+}
+
 TEST(Canvas, DrawTextAlignsUnderlinesPrefixesAndClips) {
     auto b = Filled(60, 30, clWhite);
     TCanvas* c = b->Canvas();

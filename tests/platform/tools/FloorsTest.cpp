@@ -1,6 +1,5 @@
 // The platform's floors run one way (docs/floors.md): a file under src/platform/<floor> includes only
-// its own floor and those below it. The edges that still run backwards are listed here exactly, so a
-// new one fails and one that has gone is noticed.
+// its own floor and those below it. No edge runs backwards; a new one fails here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,36 +14,24 @@ namespace fs = std::filesystem;
 namespace {
 
 // What each floor may include besides itself (xml and net stand on core and system beside the
-// graphics, and the floors above may use them; remote, the application server's components, stands
-// on the widgets beside the presentations).
+// class model, and the floors above may use them; remote, the application server's components,
+// stands on the widgets beside the presentations).
 const std::map<std::string, std::set<std::string>>& Below() {
     static const std::map<std::string, std::set<std::string>> below = {
         {"core", {}},
         {"system", {"core"}},
         {"xml", {"core", "system"}},
         {"net", {"core", "system"}},
-        {"graphics", {"core", "system"}},
-        {"forms", {"core", "system", "graphics", "xml", "net"}},
-        {"widgets", {"core", "system", "graphics", "forms", "xml", "net"}},
-        {"remote", {"core", "system", "graphics", "forms", "widgets", "xml", "net"}},
-        {"headless", {"core", "system", "graphics", "forms", "widgets", "xml", "net"}},
-        {"qt", {"core", "system", "graphics", "forms", "widgets", "xml", "net"}},
-        {"tools", {"core", "system", "graphics", "forms", "widgets", "remote", "headless", "xml", "net"}},
+        {"classes", {"core", "system"}},
+        {"graphics", {"core", "system", "classes"}},
+        {"forms", {"core", "system", "classes", "graphics", "xml", "net"}},
+        {"widgets", {"core", "system", "classes", "graphics", "forms", "xml", "net"}},
+        {"remote", {"core", "system", "classes", "graphics", "forms", "widgets", "xml", "net"}},
+        {"headless", {"core", "system", "classes", "graphics", "forms", "widgets", "xml", "net"}},
+        {"qt", {"core", "system", "classes", "graphics", "forms", "widgets", "xml", "net"}},
+        {"tools", {"core", "system", "classes", "graphics", "forms", "widgets", "remote", "headless", "xml", "net"}},
     };
     return below;
-}
-
-// file (below src/platform) -> floor it includes against the rule.
-const std::set<std::pair<std::string, std::string>>& KnownBackwardEdges() {
-    static const std::set<std::pair<std::string, std::string>> edges = {
-        {"graphics/Bitmap.cpp", "forms"},
-        {"graphics/Bitmap.h", "forms"},
-        {"graphics/Canvas.cpp", "forms"},
-        {"graphics/Canvas.h", "forms"},
-        {"graphics/Graphics.cpp", "forms"},
-        {"graphics/Graphics.h", "forms"},
-    };
-    return edges;
 }
 
 TEST(Floors, PlatformIncludesRunDownwards) {
@@ -70,11 +57,7 @@ TEST(Floors, PlatformIncludesRunDownwards) {
     }
     EXPECT_GT(files, 100) << "the platform's sources were not found";
     for (const auto& edge : backward)
-        EXPECT_TRUE(KnownBackwardEdges().count(edge))
-            << edge.first << " includes the higher floor " << edge.second << ": register from above instead";
-    for (const auto& edge : KnownBackwardEdges())
-        EXPECT_TRUE(backward.count(edge)) << edge.first << " no longer includes " << edge.second
-                                          << ": take it off the list here and in docs/floors.md";
+        ADD_FAILURE() << edge.first << " includes the higher floor " << edge.second << ": register from above instead";
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms/Forms.h"
-#include "platform/forms/Resources.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/Resources.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/widgets/Buttons.h"
 

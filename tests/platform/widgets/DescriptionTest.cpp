@@ -7,7 +7,7 @@
 
 #include "platform/forms/DfmReader.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/widgets/Animate.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/ExtCtrls.h"

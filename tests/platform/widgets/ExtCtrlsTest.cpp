@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms/Forms.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/widgets/ExtCtrls.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/widgets/Mask.h"
 
 using namespace plat;

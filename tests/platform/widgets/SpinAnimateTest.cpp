@@ -4,8 +4,8 @@
 
 #include "platform/core/SysUtils.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/Resources.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/Resources.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/widgets/Animate.h"
 #include "platform/widgets/Spin.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/forms/Forms.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/widgets/StdCtrls.h"
 
 using namespace plat;

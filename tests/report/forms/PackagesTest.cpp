@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "environment/LangCommon.h"
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/xml/XmlDocument.h"
 #include "report/forms/ReportTestSupport.h"
 

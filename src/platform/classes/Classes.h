@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/ClassInfo.h"
-#include "platform/forms/Messages.h"
+#include "platform/classes/ClassInfo.h"
+#include "platform/classes/Messages.h"
 
 namespace plat {
 

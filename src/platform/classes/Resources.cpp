@@ -1,9 +1,9 @@
-#include "platform/forms/Resources.h"
+#include "platform/classes/Resources.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "platform/forms/ClassInfo.h"
+#include "platform/classes/ClassInfo.h"
 
 namespace plat {
 

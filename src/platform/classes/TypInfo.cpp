@@ -1,4 +1,4 @@
-#include "platform/forms/TypInfo.h"
+#include "platform/classes/TypInfo.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "platform/forms/ClassInfo.h"
+#include "platform/classes/ClassInfo.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "platform/forms/Classes.h"
-#include "platform/forms/Messages.h"
+#include "platform/classes/Classes.h"
+#include "platform/classes/Messages.h"
 
 namespace plat {
 

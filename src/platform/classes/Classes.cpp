@@ -1,8 +1,8 @@
-#include "platform/forms/Classes.h"
+#include "platform/classes/Classes.h"
 
 #include <algorithm>
 
-#include "platform/forms/DfmReader.h"
+#include "platform/classes/DfmParser.h"
 
 namespace plat {
 
