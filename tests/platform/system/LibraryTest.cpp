@@ -60,8 +60,9 @@ TEST(Library, LoadsByDllNameBesideTheCallerAndCallsAnEntryPoint) {
 
 TEST(Library, ModuleFileNameOfAnAddress) {
     EXPECT_EQ(GetModuleFileNameOf(reinterpret_cast<void*>(&SelfExe)), SelfExe());
+    // The system floor is built into the platform's library without forms.
     const std::string platformLib = GetModuleFileNameOf(reinterpret_cast<void*>(&LibraryFileName));
-    EXPECT_EQ(ExtractFileName(platformLib), "libplatform.so");
+    EXPECT_EQ(ExtractFileName(platformLib), "libplatform-base.so");
     int onTheStack = 0;
     EXPECT_EQ(GetModuleFileNameOf(&onTheStack), "");
     EXPECT_EQ(GetModuleFileNameOf(nullptr), "");
