@@ -62,8 +62,9 @@ protected:
             EXPECT_GE(word->Left(), 0);
             EXPECT_GT(edit->Left(), word->Left() + word->Width());
         }
-        if (Panel->chkRange->Visible())
+        if (Panel->chkRange->Visible()) {
             EXPECT_EQ(Panel->chkRange->Width(), WidgetSet().TextExtent(*Panel->chkRange->Font(), "区间选择").cx + 24);
+        }
         EXPECT_EQ(Label->Width(), WidgetSet().TextExtent(*Label->Font(), Label->Caption()).cx);
     }
 

@@ -399,7 +399,7 @@ TRpcSocket SilentFrom(const char* address, uint16_t port) {
 // Sockets that never finish the hand-shake neither take the slots of clients that talk nor stay
 // for long, and one address cannot hold many of them.
 TEST_F(DaemonTest, SilentConnectionsDoNotTakeTheSlots) {
-    rcstest::TTempInstall small("[ReportCounterS]\nMaxConnections=2\nHandshakeTimeout=1\nMaxHandshakesPerAddress=4\n");
+    rcstest::TTempInstall small("[ReportCounterS]\nMaxConnections=2\nHandshakeTimeout=3\nMaxHandshakesPerAddress=4\n");
     rcstest::TDaemonProcess daemon(small.Dir());
     std::vector<TRpcSocket> silent;
     for (int i = 0; i < 4; ++i) silent.push_back(SilentFrom("127.0.0.2", daemon.Port()));
@@ -416,12 +416,17 @@ TEST_F(DaemonTest, SilentConnectionsDoNotTakeTheSlots) {
     auto b = RpcConnectObject("127.0.0.1", daemon.Port(), kServer);
     EXPECT_EQ(a->Call("SQLType").AsInteger(), rcs::kSqlTypeSqlite);
     EXPECT_EQ(b->Call("SQLType").AsInteger(), rcs::kSqlTypeSqlite);
-    // The silent ones are told and closed after the hand-shake time.
-    auto last = silent[0].ReadFrame(4096, 5000, 5000);
+    // The silent ones are told and closed after the hand-shake time (3 s: long enough that a loaded
+    // machine connects all five before the first runs out).
+    auto last = silent[0].ReadFrame(4096, 15000, 15000);
     ASSERT_TRUE(last);
     std::string_view text = last->Payload;
-    EXPECT_EQ(RpcGetText(text, 4096), "no hello within 1 s");
-    EXPECT_NE(daemon.ErrLog().find("refused: no hello within the hand-shake time"), std::string::npos);
+    EXPECT_EQ(RpcGetText(text, 4096), "no hello within 3 s");
+    // The connection's own thread writes the log line, perhaps just after the frame went out.
+    const std::string logged = "refused: no hello within the hand-shake time";
+    for (int i = 0; i < 250 && daemon.ErrLog().find(logged) == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(daemon.ErrLog().find(logged), std::string::npos) << daemon.ErrLog();
 }
 
 // Every refused client leaves a line in the log: the operator sees who tried and why.
