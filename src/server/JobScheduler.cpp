@@ -30,7 +30,53 @@ std::string FirstLine(const std::string& text) {
     return end == std::string::npos ? text : text.substr(0, end);
 }
 
+// The words of the messages about a finished job, by language; %s-free pieces joined in order.
+struct TJobWords {
+    const char* Job;           // before the job number
+    const char* Run;           // periodic runs: before and after the run number
+    const char* RunAfter;
+    const char* Done;          // subject endings
+    const char* Failed;
+    const char* At;            // before the end time
+    const char* EndedDone;     // after the end time
+    const char* EndedFailed;   // after the end time, before the failure's first line
+    const char* Advice;        // after the failure's first line
+    const char* Output;        // heading of the output files
+};
+
+const TJobWords& WordsOf(const std::string& language) {
+    static const TJobWords chs{"作业 ", "第 ", " 次运行", "已完成", "失败", "于 ", " 完成。", " 失败：",
+                               "。作业列表列出它的全部消息；请修改条件后重新提交。", "\n输出：\n"};
+    static const TJobWords cht{"作業 ", "第 ", " 次執行", "已完成", "失敗", "於 ", " 完成。", " 失敗：",
+                               "。作業清單列出它的全部訊息；請修改條件後重新提交。", "\n輸出：\n"};
+    return language == "CHS" ? chs : cht;
+}
+
 }  // namespace
+
+TJobMessageText JobMessageText(const std::string& language, const TJobRecord& job, const TRunRecord& run) {
+    const bool done = run.Status == "DONE";
+    const std::string when = FormatDateTime("yyyy-mm-dd hh:nn", run.Finished);
+    const std::string runNo = std::to_string(run.RunNo);
+    TJobMessageText t;
+    if (language == "CHS" || language == "CHT") {
+        const TJobWords& w = WordsOf(language);
+        const std::string what = w.Job + job.JobNo + "（" + job.ProgramID + "）" +
+                                 (job.Periodic ? w.Run + runNo + w.RunAfter : std::string());
+        t.Subject = what + (done ? w.Done : w.Failed);
+        t.Body = what + w.At + when + (done ? std::string(w.EndedDone) : w.EndedFailed + FirstLine(run.Messages) + w.Advice);
+        t.OutputHeading = w.Output;
+        return t;
+    }
+    const std::string what = "job " + job.JobNo + " (" + job.ProgramID + ")" + (job.Periodic ? ", run " + runNo + "," : "");
+    t.Subject = "The " + what + (done ? " is done" : " failed");
+    t.Body = "The " + what + " ended at " + when +
+             (done ? ": done."
+                   : ": failed: " + FirstLine(run.Messages) +
+                         ". The job list shows all its messages; correct the conditions and submit it again.");
+    t.OutputHeading = "\nOutput:\n";
+    return t;
+}
 
 int OutputKindsOf(const Variant& env) {
     // Bit 1 report file, 2 web page, 4 direct print; the report file is always wanted.
@@ -242,15 +288,10 @@ void TJobScheduler::Notify(const TJobRecord& job, const TRunRecord& run, std::ve
         return;
     }
     if (recipients.empty()) return;
-    const bool done = run.Status == "DONE";
-    const std::string what = "job " + job.JobNo + " (" + job.ProgramID + ")" +
-                             (job.Periodic ? ", run " + std::to_string(run.RunNo) + "," : "");
-    const std::string subject = "The " + what + (done ? " is done" : " failed");
-    std::string body = "The " + what + " ended at " + FormatDateTime("yyyy-mm-dd hh:nn", run.Finished) +
-                       (done ? ": done." : ": failed: " + FirstLine(run.Messages) +
-                                               ". The job list shows all its messages; correct the conditions and "
-                                               "submit it again.");
-    if (!run.Output.empty()) body += "\nOutput:\n" + run.Output;
+    const TJobMessageText text = JobMessageText(fContext->Settings.NotifyLanguage, job, run);
+    const std::string& subject = text.Subject;
+    std::string body = text.Body;
+    if (!run.Output.empty()) body += text.OutputHeading + run.Output;
     int index = 0;
     for (const TRecipient& r : recipients) {
         ++index;

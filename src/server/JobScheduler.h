@@ -42,6 +42,15 @@ struct TSchedulerOptions {
 // 1 when the element is missing or not a number from 1 to 7.
 int OutputKindsOf(const plat::Variant& environment);
 
+// What the recipients of a finished run are told (on screen, by mail, by text message), in the
+// installation's notification language ([Notify] Language: "CHS", "CHT", else English).
+struct TJobMessageText {
+    std::string Subject;
+    std::string Body;           // the output files follow OutputHeading when the run wrote any
+    std::string OutputHeading;
+};
+TJobMessageText JobMessageText(const std::string& language, const TJobRecord& job, const TRunRecord& run);
+
 class TJobScheduler {
 public:
     TJobScheduler(std::shared_ptr<const TServerContext> context, TSchedulerOptions options);

@@ -87,6 +87,12 @@ TServerSettings TServerSettings::FromInstallation(const std::string& dir, bool r
     s.SmtpFrom = Trim(ini.ReadString("Notify", "SmtpFrom", ""));
     s.SmtpUser = Trim(ini.ReadString("Notify", "SmtpUser", ""));
     s.SmtpPasswordFile = Trim(ini.ReadString("Notify", "SmtpPasswordFile", ""));
+    const std::string language = Trim(ini.ReadString("Notify", "Language", "ENG"));
+    s.NotifyLanguage = UpperCase(language);
+    if (s.NotifyLanguage != "CHS" && s.NotifyLanguage != "CHT" && s.NotifyLanguage != "ENG") {
+        s.Notes.push_back("[Notify] Language=" + language + " is none of CHS, CHT, ENG: messages about jobs are in English");
+        s.NotifyLanguage = "ENG";
+    }
     return s;
 }
 

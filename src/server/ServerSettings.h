@@ -9,7 +9,7 @@
 //                      MaxFrameKB, MaxConnections, MaxHandshakesPerAddress, MaxCallMemoryMB,
 //                      MaxMemoryMB, BusyTimeoutMs
 //   [Scheduler]        Workers, JobTimeout and Lease (seconds), PollMs, InProcess (Y/N)
-//   [Notify]           MailSender (file/smtp), SmtpUrl, SmtpFrom, SmtpUser, SmtpPasswordFile
+//   [Notify]           MailSender (file/smtp), SmtpUrl, SmtpFrom, SmtpUser, SmtpPasswordFile, Language
 // Read once when a server starts; process-wide and read-only afterwards.
 #include <cstdint>
 #include <string>
@@ -46,6 +46,9 @@ struct TServerSettings {
     // text messages always go to files in Outbox/text.
     std::string MailSender = "file";
     std::string SmtpUrl, SmtpFrom, SmtpUser, SmtpPasswordFile;
+    // The language of the messages about finished jobs: "CHS" (simplified Chinese), "CHT"
+    // (traditional) or "ENG" (default), as the users of the installation read them.
+    std::string NotifyLanguage = "ENG";
     // Things worth a log line once the log is open (an unsupported database type, ...).
     std::vector<std::string> Notes;
 

@@ -70,9 +70,10 @@ TEST_F(FinishedJob, TheUserSeesTheFinishedReportItsAddressAndTheMessage) {
               std::string::npos)
         << transcript;
     EXPECT_TRUE(std::filesystem::exists(Install() / "Report" / "U001" / (job + "0001.web.html")));
-    // The server's on-screen message reached the user who asked for it.
+    // The server's on-screen message reached the user who asked for it, in the installation's
+    // notification language (the sample's users read simplified Chinese).
     EXPECT_TRUE(std::regex_search(transcript, std::regex(R"("kind": "message", "user": "U001", "job": ")" + job +
-                                                         R"(", "text": "The job )" + job + R"( \(XQTR37\) ended at [^"]*: done\.)")))
+                                                         R"(", "text": "作业 )" + job + R"(（XQTR37）于 [^"]* 完成。)")))
         << transcript;
     // The summary names the files and the viewer's address, built as the report form builds it.
     EXPECT_NE(output.find("file:       " + output0 + "/" + job + "0001.html"), std::string::npos) << output;

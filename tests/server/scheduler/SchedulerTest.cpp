@@ -295,6 +295,65 @@ TEST_F(SchedulerTest, RecipientsAreToldWhenAJobEnds) {
     EXPECT_FALSE(fs::exists(install.Path("Outbox/mail/" + job + "-1-2-mail.txt")));  // U002 asked for the screen only
 }
 
+// What recipients read about a run, in the installation's notification language.
+TEST(JobMessages, SubjectAndBodyInEachLanguage) {
+    rcs::TJobRecord job;
+    job.JobNo = "00000042";
+    job.ProgramID = "XQTR37";
+    rcs::TRunRecord done;
+    done.RunNo = 3;
+    done.Status = "DONE";
+    done.Finished = EncodeDate(2026, 12, 13) + EncodeTime(8, 5, 0, 0);
+    rcs::TRunRecord failed = done;
+    failed.Status = "FAILED";
+    failed.Messages = "no budget plan B2099\nsecond line";
+    struct TCase {
+        const char* Language;
+        bool Periodic;
+        const rcs::TRunRecord* Run;
+        const char* Subject;
+        const char* Body;
+    };
+    const TCase cases[] = {
+        {"ENG", false, &done, "The job 00000042 (XQTR37) is done", "The job 00000042 (XQTR37) ended at 2026-12-13 08:05: done."},
+        {"ENG", true, &failed, "The job 00000042 (XQTR37), run 3, failed",
+         "The job 00000042 (XQTR37), run 3, ended at 2026-12-13 08:05: failed: no budget plan B2099. The job list shows "
+         "all its messages; correct the conditions and submit it again."},
+        {"CHS", false, &done, "作业 00000042（XQTR37）已完成", "作业 00000042（XQTR37）于 2026-12-13 08:05 完成。"},
+        {"CHS", true, &failed, "作业 00000042（XQTR37）第 3 次运行失败",
+         "作业 00000042（XQTR37）第 3 次运行于 2026-12-13 08:05 失败：no budget plan B2099。作业列表列出它的全部消息；"
+         "请修改条件后重新提交。"},
+        {"CHT", false, &failed, "作業 00000042（XQTR37）失敗",
+         "作業 00000042（XQTR37）於 2026-12-13 08:05 失敗：no budget plan B2099。作業清單列出它的全部訊息；"
+         "請修改條件後重新提交。"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Language) + (c.Periodic ? " periodic " : " ") + c.Run->Status);
+        job.Periodic = c.Periodic;
+        const rcs::TJobMessageText text = rcs::JobMessageText(c.Language, job, *c.Run);
+        EXPECT_EQ(text.Subject, c.Subject);
+        EXPECT_EQ(text.Body, c.Body);
+    }
+}
+
+TEST(JobMessages, TheLanguageComesFromTheInstallation) {
+    struct TCase {
+        const char* Ini;
+        const char* Language;
+        bool Noted;  // a value that is none of the three leaves a note for the log
+    };
+    for (const TCase& c : {TCase{"", "ENG", false}, TCase{"[Notify]\nLanguage= chs\n", "CHS", false},
+                           TCase{"[Notify]\nLanguage=CHT\n", "CHT", false}, TCase{"[Notify]\nLanguage=French\n", "ENG", true}}) {
+        SCOPED_TRACE(c.Ini);
+        rcstest::TTempInstall install(c.Ini);
+        const auto settings = rcs::TServerSettings::FromInstallation(install.Dir());
+        EXPECT_EQ(settings.NotifyLanguage, c.Language);
+        bool noted = false;
+        for (const std::string& note : settings.Notes) noted = noted || note.find("[Notify] Language=French") != std::string::npos;
+        EXPECT_EQ(noted, c.Noted);
+    }
+}
+
 // The daemon runs jobs by itself: a job submitted over the wire is done a moment later.
 TEST(SchedulerDaemon, TheDaemonRunsSubmittedJobs) {
     rcstest::TTempInstall install("[Scheduler]\nPollMs=100\n");
