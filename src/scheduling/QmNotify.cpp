@@ -74,7 +74,12 @@ void TfrmNotify::Setup(const std::string& portalStartup, const std::string& port
     TCellEditor* type = grReceive->ColEditor(kTypeCol);
     type->SetStyle(cesPickList);
     type->Items()->Clear();
-    type->Items()->Add(portalLine ? PortalUserTypeLine : SystemUserTypeLine);
+    // The line's first character is the type the recipients document stores: a translated line
+    // that does not start with it is not used.
+    std::string line = portalLine ? PortalUserTypeLine : SystemUserTypeLine, translated;
+    GetLangMessage("TfrmNotify", portalLine ? "sPortalUserType" : "sSystemUserType", translated, false, line);
+    if (!translated.empty() && translated[0] == line[0]) line = translated;
+    type->Items()->Add(line);
     for (int c = kMessageCol; c < kColumns; ++c) {
         TCellEditor* check = grReceive->ColEditor(c);
         check->SetStyle(cesCheckBox);

@@ -241,6 +241,11 @@ TEST_F(Notify, HeadersComeFromTheLanguagePackage) {
     std::string hint;
     EXPECT_TRUE(d->grReceive->HintForCell(0, 1, hint));
     EXPECT_EQ(hint, "[F2] Pick a system user");
+    // The translated type line keeps the type the document stores.
+    EXPECT_EQ(d->TypeLine, "1.System user");
+    d->LoadRecipients(R"(<Root><R1 ID="U002" Name="李晓梅" Type="1" Msg="YNN"/></Root>)");
+    EXPECT_EQ(d->grReceive->Cells(4, 1), "1.System user");
+    EXPECT_NE(d->RecipientsText().find(R"(Type="1")"), std::string::npos) << d->RecipientsText();
     d->Show();
     EXPECT_EQ(d->Caption(), "Recipients");
     EXPECT_EQ(d->BitBtn1->Caption(), "OK");
