@@ -15,10 +15,13 @@ HOST="$STAGE/bin/erp-host"
 if [ $# -gt 0 ]; then
   exec "$HOST" "$@"
 fi
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${XQ_PRESENTATION:-}" != "headless" ]; then
+# A display that is named but cannot be reached (an ended remote session) counts as none.
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${XQ_PRESENTATION:-}" != "headless" ] &&
+   [ "$("$HOST" --presentation)" = qt ]; then
   exec "$HOST" --install "$STAGE" XQTR37
 fi
-OUT="${XQ_RUN_OUTPUT:-$PWD/${XQ_BUILD_DIR:-build}/run}"
+BUILD="$(cd "${XQ_BUILD_DIR:-build}" && pwd)"
+OUT="${XQ_RUN_OUTPUT:-$BUILD/run}"
 mkdir -p "$OUT"
 cd "$OUT"
 status=0

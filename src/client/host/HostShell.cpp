@@ -233,6 +233,9 @@ Options:
                      runs them and must not end before), else 0 (the daemon runs them)
   --help             this text
   --version          the version line
+  --presentation     print the presentation a run without --qt, --headless and --script would
+                     use ("qt" or "headless": a display named by DISPLAY or WAYLAND_DISPLAY that
+                     does not accept a connection counts as none) and end
 
 Script commands (one a line, # starts a comment). NAME is a component of the active form; a
 dotted path reaches owned parts or objects held by properties (sp03.edBegin, sp03.ListBox).
@@ -292,6 +295,7 @@ THostOptions ParseHostOptions(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") o.Help = true;
         else if (a == "--version") o.Version = true;
+        else if (a == "--presentation") o.ShowPresentation = true;
         else if (a == "--install") o.Install = value(i, a);
         else if (a == "--user") o.User = value(i, a);
         else if (a == "--company") o.Company = value(i, a);
@@ -312,7 +316,7 @@ THostOptions ParseHostOptions(int argc, char** argv) {
         else if (o.Program.empty()) o.Program = a;
         else throw EUsageError("only one PROGRAM may be given (" + o.Program + ", " + a + ")");
     }
-    if (o.Help || o.Version) return o;
+    if (o.Help || o.Version || o.ShowPresentation) return o;
     if (o.Program.empty()) throw EUsageError("no PROGRAM given (e.g. erp-host XQTR37)");
     for (char c : o.Program)
         if (!std::isalnum(static_cast<unsigned char>(c))) throw EUsageError("PROGRAM must be letters and digits: " + o.Program);
@@ -391,6 +395,9 @@ int RunHost(const THostOptions& options) {
             headless = false;
         } else if (options.Presentation == TPresentationChoice::Auto) {
             headless = InstallPresentation() == TPresentationKind::Headless;
+            if (headless && DisplayNamed() && !DisplayReachable())
+                std::cerr << "erp-host: the display named by DISPLAY or WAYLAND_DISPLAY cannot be reached; running "
+                             "headless (XQ_PRESENTATION=headless chooses this without trying the display)\n";
         }
     }
 

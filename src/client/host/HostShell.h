@@ -25,6 +25,7 @@ struct THostOptions {
     std::optional<int> JobWaitSec;
     bool Help = false;
     bool Version = false;
+    bool ShowPresentation = false;  // --presentation: print the choice of a person's run and end
 };
 
 // A command line that cannot run (exit status 2).

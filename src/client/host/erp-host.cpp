@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "client/host/HostShell.h"
+#include "platform/forms/Presentation.h"
 
 int main(int argc, char** argv) {
     host::THostOptions options;
@@ -9,6 +10,10 @@ int main(int argc, char** argv) {
         options = host::ParseHostOptions(argc, argv);
         if (options.Help) {
             std::cout << host::HostHelpText();
+            return 0;
+        }
+        if (options.ShowPresentation) {
+            std::cout << plat::PresentationName(plat::ChoosePresentation()) << "\n";
             return 0;
         }
         if (options.Version) {

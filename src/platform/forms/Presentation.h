@@ -5,7 +5,11 @@
 // XQ_PRESENTATION=qt        Qt; without a display and without QT_QPA_PLATFORM the offscreen
 //                           platform is used, so asking for Qt never aborts for want of a screen;
 // unset (or "auto")         Qt when QT_QPA_PLATFORM names a platform (e.g. offscreen) or a display
-//                           is there (DISPLAY or WAYLAND_DISPLAY), otherwise headless.
+//                           is there (DISPLAY or WAYLAND_DISPLAY naming a display that accepts a
+//                           connection), otherwise headless.
+//
+// A display that is named but does not answer (an ended remote session, a stopped server) counts
+// as none: Qt would abort the process trying to open it.
 //
 // Qt lives in libplatform-qt.so, loaded here only when Qt is chosen, so headless runs never load
 // Qt. When the library cannot be loaded or Qt cannot start, the headless widgetset stays.
@@ -25,6 +29,10 @@ TPresentationKind InstallPresentation();
 TPresentationKind InstallPresentation(TPresentationKind kind, std::string* error = nullptr,
                                       const std::string& libraryFolder = {});
 const char* PresentationName(TPresentationKind kind);
+// Whether DISPLAY or WAYLAND_DISPLAY is set, and whether the display it names accepts a connection
+// (an X display over its local socket or TCP, at most a second; a Wayland display's socket).
+bool DisplayNamed();
+bool DisplayReachable();
 
 // The C entry libplatform-qt.so exports: creates the Qt application object when there is none and
 // installs the Qt widgetset; answers nonzero on success.

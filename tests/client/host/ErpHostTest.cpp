@@ -283,6 +283,21 @@ TEST(ErpHost, UsageErrorsAndHelp) {
     }
 }
 
+// A display that is named but gone (an ended remote session): a person's run goes on headless
+// and says so, where opening the display would abort the process.
+TEST(ErpHost, ADisplayThatCannotBeReachedCountsAsNone) {
+    const std::string gone = "env -u XQ_PRESENTATION -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:5999";
+    TRun choice = RunHost("--presentation", "", Stage(), gone);
+    EXPECT_EQ(choice.Status, 0) << choice.Err;
+    EXPECT_EQ(choice.Out, "headless\n");
+    TRun r = RunHost("XQTR37", "", Stage(), gone);
+    EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+    EXPECT_NE(r.Err.find("cannot be reached; running headless"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("no display and no script: the form closed at once"), std::string::npos) << r.Err;
+    TRun offscreen = RunHost("--presentation", "", Stage(), "env -u XQ_PRESENTATION QT_QPA_PLATFORM=offscreen");
+    EXPECT_EQ(offscreen.Out, "qt\n");
+}
+
 TEST(ErpHost, ScriptsRunInRealWindowsToo) {
     TRun r = RunHost("--qt XQTR37",
                      "focus ed05\n"
