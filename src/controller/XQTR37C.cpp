@@ -2,7 +2,6 @@
 // a controller (docs/host-contract.md).
 #include "controller/DLLBaseCtrller.h"
 #include "controller/DLLRPCtrller.h"
-#include "controller/XQTStandIn.h"
 #include "platform/core/Exceptions.h"
 #include "report/XQTR37CF.h"
 #include "scheduling/GeneConditionCF.h"

@@ -1,3 +1,0 @@
-inherited frmXQTStandIn: TfrmXQTStandIn
-  Caption = 'frmXQTStandIn'
-end
