@@ -9,6 +9,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/net/HttpRequest.h"
 #include "server/ServerTestSupport.h"
@@ -100,6 +101,29 @@ TEST_F(FinishedJob, TheUserSeesTheFinishedReportItsAddressAndTheMessage) {
     program.Stop();
     EXPECT_EQ(page.Status, 200) << line;
     EXPECT_NE(page.Body.find("2026年度费用预算"), std::string::npos) << page.Body.substr(0, 400);
+}
+
+// Direct query and report design produce the report in erp-host's own process: XQTR37 is a logged
+// program, so each registers a job first; the module writes the report by that job's number, and
+// design opens it through the queue manager (recorded, not shown, in a headless run).
+TEST_F(FinishedJob, DirectQueryAndDesignProduceTheReportInTheClient) {
+    ASSERT_EQ(Run("type ed05 B2026\nclick btnQuery\nclick btnDesign\nclick btnCancel\n"), 0) << output;
+    std::vector<std::string> jobs;
+    const std::regex registered(R"re("kind": "server", "operation": "Request1", .*"answer": "([0-9]{8})")re");
+    for (auto it = std::sregex_iterator(transcript.begin(), transcript.end(), registered); it != std::sregex_iterator(); ++it)
+        jobs.push_back((*it)[1]);
+    ASSERT_EQ(jobs.size(), 2u) << transcript;
+    for (const std::string& job : jobs) {
+        const std::filesystem::path report = Install() / "Report" / "U001" / (job + "0001.html");
+        ASSERT_TRUE(std::filesystem::exists(report)) << report;
+        EXPECT_NE(xqtest::ReadFile(report).find("2026年度费用预算"), std::string::npos) << report;
+    }
+    EXPECT_NE(transcript.find(R"("class": "QueueManagerC.Class1", "operation": "OpenReport", "args": [[[")" + jobs[1] +
+                              "\", \"" + jobs[1] + R"(0001", "U001", 0], "U001", true]], "answer": 0)"),
+              std::string::npos)
+        << transcript;
+    // Both runs succeeded, so neither button had anything to tell.
+    EXPECT_EQ(transcript.find(R"("kind": "dialog")"), std::string::npos) << transcript;
 }
 
 // With a daemon (the client configured with "localhost"), the daemon runs the job and serves the
