@@ -326,6 +326,9 @@ void TReportStore::Open(int busyTimeoutMs, int upToVersion) {
         Exec("PRAGMA foreign_keys=ON");
         Migrate(upToVersion);
     } catch (...) {
+        // Statements prepared so far keep a closed connection alive: finalize them first.
+        for (auto& [sql, stmt] : fStatements) sqlite3_finalize(stmt);
+        fStatements.clear();
         sqlite3_close_v2(fDb);
         fDb = nullptr;
         throw;

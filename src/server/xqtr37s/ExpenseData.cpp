@@ -35,12 +35,20 @@ public:
             throw Exception("The company database \"" + dbName + "\" cannot be opened: " + why + ".");
         }
         sqlite3_busy_timeout(fDb, 10000);
-        std::string version;
-        Query("SELECT VALUE FROM SCHEMAINFO WHERE KEYNAME = 'version'", {}, [&](sqlite3_stmt* st) { version = Col(st, 0); });
-        if (version != CompanySchemaVersion)
-            throw Exception("The company database \"" + dbName + "\" has layout version " +
-                            (version.empty() ? std::string("(none)") : version) + "; this report reads version " +
-                            CompanySchemaVersion + ". Install the report module that belongs to this database.");
+        try {
+            std::string version;
+            Query("SELECT VALUE FROM SCHEMAINFO WHERE KEYNAME = 'version'", {},
+                  [&](sqlite3_stmt* st) { version = Col(st, 0); });
+            if (version != CompanySchemaVersion)
+                throw Exception("The company database \"" + dbName + "\" has layout version " +
+                                (version.empty() ? std::string("(none)") : version) + "; this report reads version " +
+                                CompanySchemaVersion + ". Install the report module that belongs to this database.");
+        } catch (...) {
+            // The destructor does not run for an object whose constructor failed.
+            sqlite3_close(fDb);
+            fDb = nullptr;
+            throw;
+        }
     }
     ~TCompanyDb() { sqlite3_close(fDb); }
     TCompanyDb(const TCompanyDb&) = delete;

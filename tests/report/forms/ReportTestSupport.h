@@ -137,6 +137,9 @@ protected:
         AnswerDialogs("OK");
     }
     void TearDown() override {
+        // The lookup requests hold the host object itself (element 17): drop them, or the host
+        // keeps itself alive.
+        Reports->F2Requests.clear();
         UnregisterAutoClass("QueueManagerC.Class1");
         UnregisterAutoClass("CodeWinC.Class1");
         SchedulingFixture::TearDown();
