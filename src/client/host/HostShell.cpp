@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
+#include "client/host/CompanyDb.h"
 #include "client/host/HostApp.h"
 #include "client/host/HostScript.h"
 #include "client/host/JobWatch.h"
@@ -218,8 +220,9 @@ Options:
                      XQ_REGISTRY names
   --user U           user id (default U001)
   --company C        company id (default C01)
-  --db D             database name (default DB1)
-  --params JSON      pass exactly this canonical-JSON array to Initialize instead
+  --db D             database name (default DB1); the user is signed in first: Data/D.sqlite
+                     must exist and hold company C and user U, else the run stops (status 2)
+  --params JSON      pass exactly this canonical-JSON array to Initialize instead, unchecked
                      (e.g. '["U001","C01","DB1"]' to see how the module treats a short array)
   --qt               real windows (Qt); without a display the offscreen platform
   --headless         no windows; a form without a script closes as cancelled at once
@@ -324,6 +327,39 @@ THostOptions ParseHostOptions(int argc, char** argv) {
     return o;
 }
 
+namespace {
+
+// The shell signs a user in before it starts a program: the database must be one of the
+// installation's, the company and the user must be in it. Without this a wrong name opened a form
+// that could look nothing up and said nothing about why. (--params hands the module exactly what
+// it says and is not checked.)
+void CheckSignIn(const std::string& install, const THostOptions& options) {
+    std::unique_ptr<TCompanyDb> db;
+    try {
+        db = std::make_unique<TCompanyDb>(TCompanyDb::FileFor(install, options.Db));
+    } catch (const std::exception& e) {
+        throw EUsageError(std::string("--db: ") + e.what());
+    }
+    if (db->Query("SELECT CO001 FROM COMPANY WHERE CO001 = ?1", {options.Company}).Rows.empty()) {
+        std::string known;
+        for (const TRow& r : db->Query("SELECT CO001 FROM COMPANY ORDER BY CO001").Rows)
+            known += (known.empty() ? "" : ", ") + r[0].AsString();
+        throw EUsageError("--company: database " + options.Db + " holds no company " + options.Company +
+                          " (it holds " + (known.empty() ? std::string("none") : known) + ")");
+    }
+    if (db->Query("SELECT MA001 FROM QMBMA WHERE MA001 = ?1", {options.User}).Rows.empty()) {
+        const std::vector<TRow> users = db->Query("SELECT MA001 FROM QMBMA ORDER BY MA001 LIMIT 11").Rows;
+        std::string known;
+        for (size_t i = 0; i < users.size() && i < 10; ++i) known += (i ? ", " : "") + users[i][0].AsString();
+        if (users.size() > 10) known += ", ...";
+        throw EUsageError("--user: " + options.User + " is not a user of database " + options.Db +
+                          " (user ids are case-sensitive; its users: " + (known.empty() ? std::string("none") : known) +
+                          ")");
+    }
+}
+
+}  // namespace
+
 int RunHost(const THostOptions& options) {
     // ---- The installation ----
     fs::path install;
@@ -382,6 +418,7 @@ int RunHost(const THostOptions& options) {
         }
         if (!params.IsArray()) throw EUsageError("--params must be a JSON array");
     } else {
+        CheckSignIn(install.string(), options);
         params = VarArrayOf({Variant(options.User), Variant(options.Company), Variant(options.Db), Variant(0), Variant(std::string())});
     }
 

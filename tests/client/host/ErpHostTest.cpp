@@ -274,6 +274,11 @@ TEST(ErpHost, UsageErrorsAndHelp) {
         {"--params '{\"a\": 1}' XQTR37", "", 2, "--params"},
         {"XQTR37", "click btnOk\nfly away\n", 2, "line 2: unknown command"},
         {"NOSUCH1", "", 1, "NOSUCH1C.so"},
+        // The shell signs the user in before the program starts.
+        {"--db DB9 XQTR37", "", 2, "--db: The company database"},
+        {"--db ../DB1 XQTR37", "", 2, "is not a plain name"},
+        {"--company C99 XQTR37", "", 2, "--company: database DB1 holds no company C99 (it holds C01)"},
+        {"--user NOBODY XQTR37", "", 2, "--user: NOBODY is not a user of database DB1"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.Options);
