@@ -69,6 +69,17 @@ PLAT_REGISTER_CLASS(TCellEditor, TPersistent) {
 TCellEditor::TCellEditor() : fItems(std::make_unique<TStringList>()) {}
 TCellEditor::~TCellEditor() = default;
 
+void TCellEditor::SetStyle(TCellEditStyle s) {
+    if (s == fStyle) return;
+    fStyle = s;
+    if (OnChanged) OnChanged();
+}
+
+void TCellEditor::SetItems(TStrings* s) {
+    fItems->Assign(s);
+    if (OnChanged) OnChanged();
+}
+
 void TCellEditor::Assign(TPersistent* source) {
     if (auto* e = dynamic_cast<TCellEditor*>(source)) {
         fStyle = e->fStyle;
@@ -125,22 +136,32 @@ TAlignment TStringAlignGrid::CellAlignment(int c, int r) const {
 
 // ---- Editors -------------------------------------------------------------------------------
 
+// An editor whose change shows at once in the in-place editor of the current cell (a style set
+// while the editor is shown, say), not only after the next move.
+std::unique_ptr<TCellEditor> TStringAlignGrid::NewCellEditor() {
+    auto e = std::make_unique<TCellEditor>();
+    e->OnChanged = [this] {
+        if (fEditorMode && fEditor) fEditor->UpdateContents();
+    };
+    return e;
+}
+
 TCellEditor* TStringAlignGrid::CellEditor(int c, int r) {
     CheckCell(c, r);
     auto& p = fCellEditors[{c, r}];
-    if (!p) p = std::make_unique<TCellEditor>();
+    if (!p) p = NewCellEditor();
     return p.get();
 }
 TCellEditor* TStringAlignGrid::ColEditor(int c) {
     CheckCell(c, 0);
     auto& p = fColEditors[c];
-    if (!p) p = std::make_unique<TCellEditor>();
+    if (!p) p = NewCellEditor();
     return p.get();
 }
 TCellEditor* TStringAlignGrid::RowEditor(int r) {
     CheckCell(0, r);
     auto& p = fRowEditors[r];
-    if (!p) p = std::make_unique<TCellEditor>();
+    if (!p) p = NewCellEditor();
     return p.get();
 }
 void TStringAlignGrid::ClearCellEditor(int c, int r) { fCellEditors.erase({c, r}); }

@@ -10,6 +10,7 @@
 // c in the fixed rows) or fixed row (cells of row r in the fixed columns), else the column's,
 // else the row's, else the grid's font.
 // Hints: HintForCell asks OnShowHintCell with the cell's own hint (or the grid's Hint).
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,14 +32,17 @@ class TCellEditor : public TPersistent {
     ~TCellEditor() override;
 
     TCellEditStyle Style() const { return fStyle; }
-    void SetStyle(TCellEditStyle s) { fStyle = s; }
+    void SetStyle(TCellEditStyle s);
     TStrings* Items() const { return fItems.get(); }
-    void SetItems(TStrings* s) { fItems->Assign(s); }
+    void SetItems(TStrings* s);
     const std::string& CheckedText() const { return fChecked; }
     void SetCheckedText(const std::string& s) { fChecked = s; }
     const std::string& UncheckedText() const { return fUnchecked; }
     void SetUncheckedText(const std::string& s) { fUnchecked = s; }
     void Assign(TPersistent* source) override;
+
+    // Called when the style or the items change (the grid refreshes an editor it shows).
+    std::function<void()> OnChanged;
 
 private:
     TCellEditStyle fStyle = cesEdit;
@@ -123,6 +127,7 @@ protected:
     void ColumnMoved(int from, int to) override;
     void RowMoved(int from, int to) override;
     TFont* NewFont();
+    std::unique_ptr<TCellEditor> NewCellEditor();
 
     TAlignment fAlignment = taLeftJustify;
     bool fShowCellHints = true;

@@ -309,19 +309,27 @@ void TCustomGrid::SetFixedCols(int v) {
     if (v == fFixedCols) return;
     CheckCounts(ColCount(), RowCount(), v, fFixedRows);
     fFixedCols = v;
-    fCol = std::max(fCol, v);
-    fAnchor.X = std::max(fAnchor.X, v);
-    fLeftCol = std::max(fLeftCol, v);
-    Invalidate();
+    StartAtFirstCell();
 }
 
 void TCustomGrid::SetFixedRows(int v) {
     if (v == fFixedRows) return;
     CheckCounts(ColCount(), RowCount(), fFixedCols, v);
     fFixedRows = v;
-    fRow = std::max(fRow, v);
-    fAnchor.Y = std::max(fAnchor.Y, v);
-    fTopRow = std::max(fTopRow, v);
+    StartAtFirstCell();
+}
+
+// New fixed counts start the grid at its first scrollable cell: top left, current cell and anchor
+// all there. Keeping the old places left a grid described with no fixed column scrolled past its
+// first column (the default count is 1), with the current cell in the second.
+void TCustomGrid::StartAtFirstCell() {
+    fLeftCol = fFixedCols;
+    fTopRow = fFixedRows;
+    fCol = fFixedCols;
+    fRow = fFixedRows;
+    fAnchor = {fCol, fRow};
+    if (fEditorMode && fEditor) fEditor->UpdateContents();
+    TopLeftChanged();
     Invalidate();
 }
 

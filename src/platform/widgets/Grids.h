@@ -243,6 +243,7 @@ protected:
     void Resize() override;
     void ScrollBarMoved(TScrollBarKind kind, int pos) override;
     void MakeVisible(int c, int r);
+    void StartAtFirstCell();
     void CheckCounts(int cols, int rows, int fixedCols, int fixedRows) const;
     int SizingColumnAt(int x, int y) const;
 

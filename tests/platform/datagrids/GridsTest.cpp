@@ -126,6 +126,32 @@ TEST(StringGrid, RowsColumnsAndCountsKeepCellsInPlace) {
     EXPECT_EQ(g->Cells(7, 7), "");  // reading outside answers nothing
 }
 
+// New fixed counts start the grid at its first scrollable cell, whatever it showed before: a
+// grid described with no fixed column (the default is one) shows and edits its first column.
+TEST(StringGrid, FixedCountsStartTheGridAtItsFirstScrollableCell) {
+    struct TCase {
+        int FixedCols, FixedRows;
+    };
+    for (const TCase c : {TCase{0, 1}, TCase{0, 0}, TCase{2, 1}, TCase{1, 2}}) {
+        SCOPED_TRACE(std::to_string(c.FixedCols) + " " + std::to_string(c.FixedRows));
+        GridForm<TStringGrid> f;
+        TStringGrid* g = f.Grid;
+        g->SetColCount(8);
+        g->SetRowCount(5);
+        g->SetCol(4);
+        g->SetRow(3);
+        g->SetFixedCols(c.FixedCols);
+        g->SetFixedRows(c.FixedRows);
+        EXPECT_EQ(g->LeftCol(), c.FixedCols);
+        EXPECT_EQ(g->TopRow(), c.FixedRows);
+        EXPECT_EQ(g->Col(), c.FixedCols);
+        EXPECT_EQ(g->Row(), c.FixedRows);
+        EXPECT_EQ(g->Selection().Left, c.FixedCols);
+        EXPECT_EQ(g->Selection().Bottom, c.FixedRows);
+        EXPECT_GT(g->CellRect(0, c.FixedRows).Width(), 0);  // the first column is on screen
+    }
+}
+
 TEST(StringGrid, PublishedPropertiesCarryTheirTypes) {
     GridForm<TStringGrid> f;
     SetPropText(f.Grid, "Options", "goFixedVertLine,goEditing,goAlwaysShowEditor");

@@ -101,6 +101,9 @@ TEST_F(Notify, GridLooksAsDesignedAndOffersOneTypeLine) {
     }
     EXPECT_EQ(d->grReceive->FixedRows(), 1);
     EXPECT_EQ(d->grReceive->FixedCols(), 0);
+    // It opens on the recipient column, where F2 picks someone (not scrolled past it).
+    EXPECT_EQ(d->grReceive->LeftCol(), 0);
+    EXPECT_EQ(d->grReceive->Col(), 0);
     EXPECT_EQ(d->grReceive->ColEditor(0)->Style(), cesEllipsis);
     EXPECT_EQ(d->grReceive->ColEditor(4)->Style(), cesPickList);
     ASSERT_EQ(d->grReceive->ColEditor(4)->Items()->Count(), 1);
