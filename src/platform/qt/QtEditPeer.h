@@ -13,6 +13,8 @@ public:
     bool TakesTextInput() const override { return true; }
 
 protected:
+    // For kinds that show an edit through a line edit of their own (`lineEdit`, a QLineEdit).
+    TQtEditPeer(TWinControl* control, QWidget* lineEdit) : TQtPeer(control, lineEdit) {}
     void SyncText() override;
     void AdjustPalette(QPalette& palette, const QColor& back) override;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The peer interface of the Qt widgetset: one class per kind of native peer, each in its own file
 // (QtEditPeer, QtButtonPeer, QtCheckBoxPeer, QtRadioButtonPeer, QtComboBoxPeer, QtListBoxPeer,
-// QtMemoPeer; QtPaintedPeer for controls the model paints; QtFormPeer for forms' windows).
+// QtMemoPeer, QtInplaceEditPeer; QtPaintedPeer for controls the model paints; QtFormPeer for forms'
+// windows).
 //
 // TQtPeer does what every peer does: it keeps the widget, marks it with the control's handle,
 // leaves the focus to the model, and turns each change the model reports into the matching

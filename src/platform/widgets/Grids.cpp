@@ -154,17 +154,20 @@ void TInplaceEditList::SetPickIndex(int i) {
         return;
     }
     fPickIndex = std::clamp(i, 0, fPickList->Count() - 1);
+    Changed(TPeerChange::Style);  // the open list shows the picked line
 }
 
 void TInplaceEditList::DropDown() {
     if (fEditStyle != esPickList || fListVisible) return;
     fListVisible = true;
     fPickIndex = fPickList->IndexOf(fText);
+    Changed(TPeerChange::Style);
 }
 
 void TInplaceEditList::CloseUp(bool accept) {
     if (!fListVisible) return;
     fListVisible = false;
+    Changed(TPeerChange::Style);
     if (accept && fPickIndex >= 0 && fPickIndex < fPickList->Count() && !fReadOnly) {
         fModified = true;
         SetText(fPickList->Strings(fPickIndex));

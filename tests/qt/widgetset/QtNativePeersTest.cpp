@@ -16,6 +16,7 @@
 #include <QToolTip>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -582,6 +583,54 @@ TEST_F(QtPeersFixture, TypingIntoAGridCellEditsItInPlace) {
     EXPECT_EQ(editor->text().toStdString(), "42");
     QTest::keyClick(KeyWidget(), Qt::Key_Return);
     EXPECT_EQ(grid->Cells(2, 1), "42");
+}
+
+// A cell editor with a button in a real window: the line edit keeps room for the button and draws
+// it there; a pick list opened by the model shows its lines below the editor, and a click on one
+// picks it.
+TEST_F(QtPeersFixture, AGridCellEditorShowsItsButtonAndItsPickList) {
+    auto* grid = Add<TStringAlignGrid>(10, 10, 400, 150);
+    grid->SetColCount(3);
+    grid->SetRowCount(3);
+    grid->SetFixedCols(0);
+    grid->ColEditor(0)->SetStyle(cesEllipsis);
+    grid->ColEditor(1)->SetStyle(cesPickList);
+    grid->ColEditor(1)->Items()->SetText("1.System user\n5.Portal user\n");
+    grid->SetOptions(grid->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
+    form->Show();
+    grid->SetFocus();
+    auto* edit = dynamic_cast<TInplaceEditList*>(grid->InplaceEditor());
+    ASSERT_NE(edit, nullptr);
+    auto* le = qobject_cast<QLineEdit*>(QtWidgetOf(edit));
+    ASSERT_NE(le, nullptr);
+    ASSERT_TRUE(le->isVisible());
+    EXPECT_GT(edit->ButtonWidth(), 0);
+    EXPECT_EQ(le->textMargins().right(), edit->ButtonWidth());
+    // The button is drawn: its part of the editor is not one flat colour.
+    const QImage shot = le->grab().toImage();
+    std::set<QRgb> colours;
+    for (int x = shot.width() - edit->ButtonWidth() + 2; x < shot.width() - 2; ++x)
+        for (int y = 2; y < shot.height() - 2; ++y) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 1u);
+
+    grid->SetCol(1);
+    QTest::keyClick(KeyWidget(), Qt::Key_F4);
+    ASSERT_TRUE(edit->ListVisible());
+    QListWidget* list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* l = qobject_cast<QListWidget*>(w); l && l->isVisible()) list = l;
+        return list != nullptr;
+    }, 2000));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text().toStdString(), "5.Portal user");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_FALSE(edit->ListVisible());
+    EXPECT_EQ(grid->Cells(1, 1), "5.Portal user");
+    EXPECT_FALSE(list->isVisible());
+    // A plain column has no button.
+    grid->SetCol(2);
+    EXPECT_EQ(le->textMargins().right(), 0);
 }
 
 // ---- Animation and a released press ----------------------------------------------------------
