@@ -60,7 +60,7 @@ TEST_F(EnglishScreens, ThePackagesTranslateTheFormAndKeepTheCompanysDateStyles) 
     EXPECT_EQ(f->btnQuery->Caption(), "Query now");
     // The company's choice of date styles holds: the package does not bring the removed ones back.
     ASSERT_EQ(f->cboDateType->Items()->Count(), 3);
-    EXPECT_EQ(f->cboDateType->Items()->Strings(0), "Gregorian YYYYMMDD");
+    EXPECT_EQ(f->cboDateType->Items()->Strings(0), "AD YYYYMMDD");
     // The plan message names the field in English.
     f->ed05->SetText("P99");
     f->ed05Exit(f->ed05);
