@@ -246,8 +246,7 @@ TReportStore::TReportStore(const std::string& fileName, int busyTimeoutMs) : fFi
     try {
         fWriter = TStoreWriter::For(fileName, busyTimeoutMs);
     } catch (...) {
-        for (auto& [sql, stmt] : fStatements) sqlite3_finalize(stmt);
-        sqlite3_close_v2(fDb);
+        Close();
         throw;
     }
 }
@@ -260,9 +259,14 @@ TReportStore::TReportStore(const std::string& fileName, int busyTimeoutMs, TDire
     Open(busyTimeoutMs, kSchemaVersion);
 }
 
-TReportStore::~TReportStore() {
+TReportStore::~TReportStore() { Close(); }
+
+// Statements prepared on the connection keep a closed connection alive: finalize them first.
+void TReportStore::Close() {
     for (auto& [sql, stmt] : fStatements) sqlite3_finalize(stmt);
+    fStatements.clear();
     sqlite3_close_v2(fDb);
+    fDb = nullptr;
 }
 
 TReportStore::TCommitStats TReportStore::CommitStats() const { return fWriter ? fWriter->Stats() : TCommitStats{}; }
@@ -326,11 +330,7 @@ void TReportStore::Open(int busyTimeoutMs, int upToVersion) {
         Exec("PRAGMA foreign_keys=ON");
         Migrate(upToVersion);
     } catch (...) {
-        // Statements prepared so far keep a closed connection alive: finalize them first.
-        for (auto& [sql, stmt] : fStatements) sqlite3_finalize(stmt);
-        fStatements.clear();
-        sqlite3_close_v2(fDb);
-        fDb = nullptr;
+        Close();
         throw;
     }
 }

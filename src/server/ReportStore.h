@@ -196,6 +196,7 @@ private:
     // One statement in a write transaction of its own; true when it changed a row.
     bool ChangeRows(const std::string& sql, const std::function<void(TStatement&)>& bind);
     void Open(int busyTimeoutMs, int upToVersion);
+    void Close();
     void Migrate(int upToVersion);
     void Exec(const char* sql);
     [[noreturn]] void Fail(const std::string& what);

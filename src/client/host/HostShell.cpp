@@ -329,6 +329,15 @@ THostOptions ParseHostOptions(int argc, char** argv) {
 
 namespace {
 
+// The first ten values of a one-column query, for messages ("none" when there are none).
+std::string FirstValues(const TCompanyDb& db, const std::string& sql) {
+    const std::vector<TRow> rows = db.Query(sql + " LIMIT 11").Rows;
+    std::string list;
+    for (size_t i = 0; i < rows.size() && i < 10; ++i) list += (i ? ", " : "") + rows[i][0].AsString();
+    if (rows.size() > 10) list += ", ...";
+    return list.empty() ? "none" : list;
+}
+
 // The shell signs a user in before it starts a program: the database must be one of the
 // installation's, the company and the user must be in it. Without this a wrong name opened a form
 // that could look nothing up and said nothing about why. (--params hands the module exactly what
@@ -340,22 +349,13 @@ void CheckSignIn(const std::string& install, const THostOptions& options) {
     } catch (const std::exception& e) {
         throw EUsageError(std::string("--db: ") + e.what());
     }
-    if (db->Query("SELECT CO001 FROM COMPANY WHERE CO001 = ?1", {options.Company}).Rows.empty()) {
-        std::string known;
-        for (const TRow& r : db->Query("SELECT CO001 FROM COMPANY ORDER BY CO001").Rows)
-            known += (known.empty() ? "" : ", ") + r[0].AsString();
-        throw EUsageError("--company: database " + options.Db + " holds no company " + options.Company +
-                          " (it holds " + (known.empty() ? std::string("none") : known) + ")");
-    }
-    if (db->Query("SELECT MA001 FROM QMBMA WHERE MA001 = ?1", {options.User}).Rows.empty()) {
-        const std::vector<TRow> users = db->Query("SELECT MA001 FROM QMBMA ORDER BY MA001 LIMIT 11").Rows;
-        std::string known;
-        for (size_t i = 0; i < users.size() && i < 10; ++i) known += (i ? ", " : "") + users[i][0].AsString();
-        if (users.size() > 10) known += ", ...";
+    if (db->Query("SELECT CO001 FROM COMPANY WHERE CO001 = ?1", {options.Company}).Rows.empty())
+        throw EUsageError("--company: database " + options.Db + " holds no company " + options.Company + " (it holds " +
+                          FirstValues(*db, "SELECT CO001 FROM COMPANY ORDER BY CO001") + ")");
+    if (db->Query("SELECT MA001 FROM QMBMA WHERE MA001 = ?1", {options.User}).Rows.empty())
         throw EUsageError("--user: " + options.User + " is not a user of database " + options.Db +
-                          " (user ids are case-sensitive; its users: " + (known.empty() ? std::string("none") : known) +
-                          ")");
-    }
+                          " (user ids are case-sensitive; its users: " +
+                          FirstValues(*db, "SELECT MA001 FROM QMBMA ORDER BY MA001") + ")");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/qt/QtInplaceEditPeer.h"
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>

@@ -14,9 +14,6 @@ public:
     explicit TQtInplaceEditPeer(TWinControl* control);
     ~TQtInplaceEditPeer() override;
 
-    // The list shown while the pick list is open (nullptr before it first opened).
-    QListWidget* PickListWidget() const { return fList; }
-
 protected:
     void SyncStyle() override;
 
